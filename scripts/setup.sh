@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what building and testing vantorctl needs, from Debian's packages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+packages=(g++ cmake ninja-build libfmt-dev libcli11-dev libgtest-dev libgmock-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -ne 0 ]; then
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-upgrade "${missing[@]}"
+fi
+
+if [ -x tests/e2e/install-deps.sh ]; then
+  $SUDO tests/e2e/install-deps.sh
+fi

@@ -1,0 +1,14 @@
+// Help and usage texts generated from the command definitions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/command.hpp"
+
+namespace vantorctl::cli {
+
+// "Usage: ..." with a line end; path is the words from the root to cmd.
+std::string usage_line(const Command& cmd, const std::vector<std::string>& path);
+
+}  // namespace vantorctl::cli

@@ -1,0 +1,517 @@
+// Matching of the process arguments against a command definition. The
+// matching engine is CLI11; around it, this file gives the arguments the
+// meaning our definitions promise where CLI11 reads them differently:
+// - global options are read here first, so that help and version requests,
+//   secret values and the group word are known before CLI11 runs;
+// - a word beginning with a hyphen and a digit is an option, never a value,
+//   unless it follows the end-of-options marker "--";
+// - after "--" every word is a plain value (CLI11 would hand words after the
+//   marker back to a parent command);
+// - a word in the place of a subcommand that names none is reported as an
+//   unrecognized subcommand, and a command given nothing shows its help;
+// - every command with subcommands has a "help" subcommand.
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+
+#include "cli/command.hpp"
+#include "cli/help.hpp"
+
+namespace vantorctl::cli {
+
+namespace {
+
+// Marks the words after "--" so that CLI11 takes them as plain values.
+constexpr std::string_view kValueMark = "\x1f";
+constexpr std::string_view kSecretPlaceholder = "*";
+constexpr const char* kCatchAll = "__unrecognized";
+constexpr const char* kHelpPath = "__path";
+constexpr std::size_t kManyValues = 1U << 20;
+
+std::string unmark(std::string_view text) {
+  if (text.starts_with(kValueMark)) text.remove_prefix(kValueMark.size());
+  return std::string(text);
+}
+
+std::string arg_display(const Arg& a) {
+  if (a.is_positional()) return fmt::format("<{}>", a.value_name().empty() ? a.id() : a.value_name());
+  std::string name = !a.long_name().empty() ? "--" + a.long_name() : std::string("-") + a.short_name();
+  if (a.takes_value()) name += fmt::format(" <{}>", a.value_name());
+  return name;
+}
+
+std::string render_error(std::string_view message, const Command& cmd, const std::vector<std::string>& path,
+                         std::string_view tip = {}) {
+  std::string out = fmt::format("error: {}\n", message);
+  if (!tip.empty()) out += fmt::format("\n  tip: {}\n", tip);
+  out += fmt::format("\n{}\nFor more information, try 'help'.\n", usage_line(cmd, path));
+  return out;
+}
+
+// Levenshtein distance, for suggestions of near words.
+std::size_t distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diag = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string suggest_subcommand(const Command& cmd, std::string_view word) {
+  const Command* best = nullptr;
+  std::size_t best_d = 3;
+  for (const auto& sub : cmd.subcommands()) {
+    const std::size_t d = distance(word, sub.name());
+    if (d < best_d) {
+      best = &sub;
+      best_d = d;
+    }
+  }
+  return best != nullptr ? fmt::format("a similar subcommand exists: '{}'", best->name()) : std::string();
+}
+
+// A failed value check, recorded by the check itself while CLI11 runs.
+struct Node;
+
+struct ValueFailure {
+  const Arg* arg;
+  const Node* node;
+  std::string value;
+  std::string reason;
+};
+
+struct Node {
+  const Command* def = nullptr;
+  std::vector<std::string> path;  // words from the root
+  CLI::App* app = nullptr;
+  std::vector<std::pair<const Arg*, CLI::Option*>> options;
+  CLI::Option* catch_all = nullptr;
+  CLI::App* help = nullptr;
+  CLI::Option* help_path = nullptr;
+  std::vector<std::unique_ptr<Node>> children;
+};
+
+std::string cli11_names(const Arg& a) {
+  if (a.is_positional()) return a.id();
+  std::string names;
+  if (a.short_name() != 0) names = std::string("-") + a.short_name();
+  if (!a.long_name().empty()) names += (names.empty() ? "--" : ",--") + a.long_name();
+  return names;
+}
+
+void build(Node& node, const Command& def, CLI::App* app, std::vector<std::string> path,
+           std::vector<ValueFailure>& failures) {
+  node.def = &def;
+  node.app = app;
+  node.path = std::move(path);
+  app->set_help_flag();
+  for (const auto& a : def.args()) {
+    CLI::Option* opt = nullptr;
+    if (a.takes_value()) {
+      opt = app->add_option(cli11_names(a));
+      if (a.get_action() == Action::Append) {
+        opt->expected(1, static_cast<int>(kManyValues))->allow_extra_args();
+      } else {
+        opt->expected(1);
+      }
+      const Arg* arg = &a;
+      const Node* owner = &node;
+      opt->check(CLI::Validator(
+          [arg, owner, &failures](std::string& value) -> std::string {
+            const auto text = unmark(value);
+            if (auto reason = arg->value_type().check(text)) {
+              failures.push_back({arg, owner, text, *reason});
+              return *reason;
+            }
+            return {};
+          },
+          ""));
+    } else {
+      opt = app->add_flag(cli11_names(a));
+    }
+    if (a.is_required()) opt->required();
+    node.options.emplace_back(&a, opt);
+  }
+  for (const auto& [a, opt] : node.options) {
+    for (const auto& other : a->conflicts()) {
+      for (const auto& [b, other_opt] : node.options) {
+        if (b->id() == other) opt->excludes(other_opt);
+      }
+    }
+  }
+  if (def.subcommands().empty()) return;
+
+  const bool has_positionals =
+      std::any_of(def.args().begin(), def.args().end(), [](const Arg& a) { return a.is_positional(); });
+  if (!has_positionals) {
+    node.catch_all = app->add_option(kCatchAll)->expected(1, static_cast<int>(kManyValues))->allow_extra_args();
+  }
+  if (def.is_required_else_help() || app->get_parent() == nullptr) {
+    app->require_subcommand(1);
+  } else {
+    app->require_subcommand(0, 1);
+  }
+  for (const auto& sub : def.subcommands()) {
+    CLI::App* child = app->add_subcommand(sub.name());
+    for (const auto& alias : sub.aliases()) child->alias(alias);
+    auto node_child = std::make_unique<Node>();
+    auto child_path = node.path;
+    child_path.push_back(sub.name());
+    build(*node_child, sub, child, std::move(child_path), failures);
+    node.children.push_back(std::move(node_child));
+  }
+  node.help = app->add_subcommand("help");
+  node.help->set_help_flag();
+  node.help_path = node.help->add_option(kHelpPath)->expected(1, static_cast<int>(kManyValues))->allow_extra_args();
+}
+
+// The chain of matched commands, root first.
+std::vector<const Node*> matched_chain(const Node& root) {
+  std::vector<const Node*> chain{&root};
+  for (;;) {
+    const Node* cur = chain.back();
+    const Node* next = nullptr;
+    for (const auto& child : cur->children) {
+      if (child->app->parsed()) {
+        next = child.get();
+        break;
+      }
+    }
+    if (next == nullptr) break;
+    chain.push_back(next);
+  }
+  return chain;
+}
+
+std::vector<std::string> chain_path(const std::vector<const Node*>& chain, std::size_t upto) {
+  return chain[upto]->path;
+}
+
+bool consumed_nothing(const Node& node) {
+  if (!node.app->remaining(false).empty()) return false;
+  if (node.catch_all != nullptr && node.catch_all->count() != 0) return false;
+  if (node.help != nullptr && node.help->parsed()) return false;
+  for (const auto& [a, opt] : node.options) {
+    if (opt->count() != 0) return false;
+  }
+  return std::none_of(node.children.begin(), node.children.end(),
+                      [](const auto& c) { return c->app->parsed(); });
+}
+
+// Reads the global options ahead of CLI11: the first word that is no option
+// of the root is the group word.
+struct RootScan {
+  std::optional<ErrorKind> request;  // help or version, the first asked for
+  std::size_t group_index = 0;       // index into args; args.size() when none
+  bool stopped = false;              // an unknown option: CLI11 reports it
+  std::vector<SecretPosition> secrets;
+  std::vector<const Arg*> secret_args;  // the option of each secret position
+};
+
+// Secret values taken out of the words, wiped when the parse ends.
+struct SecretValues {
+  std::vector<std::pair<std::string, std::string>> values;  // option id, value
+  SecretValues() = default;
+  SecretValues(const SecretValues&) = delete;
+  SecretValues& operator=(const SecretValues&) = delete;
+  ~SecretValues() {
+    for (auto& [id, v] : values) {
+      v.resize(v.capacity());
+      wipe_bytes(v.data(), v.size());
+    }
+  }
+};
+
+RootScan scan_root(const Command& root, const std::vector<std::string>& args) {
+  RootScan scan;
+  scan.group_index = args.size();
+  auto note_flag = [&](const Arg& a) {
+    if (scan.request) return;
+    if (a.id() == "help") scan.request = ErrorKind::DisplayHelp;
+    if (a.id() == "version") scan.request = ErrorKind::DisplayVersion;
+  };
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& tok = args[i];
+    if (tok == "--" || tok == "-" || !tok.starts_with('-')) {
+      scan.group_index = i;
+      return scan;
+    }
+    if (tok.starts_with("--")) {
+      const auto eq = tok.find('=');
+      const auto name = std::string_view(tok).substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+      const auto it = std::find_if(root.args().begin(), root.args().end(),
+                                   [&](const Arg& a) { return !a.long_name().empty() && a.long_name() == name; });
+      if (it == root.args().end()) {
+        scan.stopped = true;
+        return scan;
+      }
+      note_flag(*it);
+      if (!it->takes_value()) continue;
+      if (eq != std::string::npos) {
+        if (it->is_secret()) {
+          scan.secrets.push_back({i, eq + 1, tok.size() - eq - 1});
+          scan.secret_args.push_back(&*it);
+        }
+      } else if (i + 1 < args.size()) {
+        ++i;
+        if (it->is_secret()) {
+          scan.secrets.push_back({i, 0, args[i].size()});
+          scan.secret_args.push_back(&*it);
+        }
+      }
+      continue;
+    }
+    // A cluster of short options; a value may follow in the same word.
+    for (std::size_t k = 1; k < tok.size(); ++k) {
+      const auto it = std::find_if(root.args().begin(), root.args().end(),
+                                   [&](const Arg& a) { return a.short_name() == tok[k]; });
+      if (it == root.args().end()) {
+        scan.stopped = true;
+        return scan;
+      }
+      note_flag(*it);
+      if (!it->takes_value()) continue;
+      if (k + 1 < tok.size()) {
+        const std::size_t off = tok[k + 1] == '=' ? k + 2 : k + 1;
+        if (it->is_secret()) {
+          scan.secrets.push_back({i, off, tok.size() - off});
+          scan.secret_args.push_back(&*it);
+        }
+      } else if (i + 1 < args.size()) {
+        ++i;
+        if (it->is_secret()) {
+          scan.secrets.push_back({i, 0, args[i].size()});
+          scan.secret_args.push_back(&*it);
+        }
+      }
+      break;
+    }
+  }
+  return scan;
+}
+
+bool looks_like_number_option(std::string_view tok) {
+  return tok.size() > 1 && tok[0] == '-' && tok[1] >= '0' && tok[1] <= '9';
+}
+
+ParseError usage(std::string message, const Command& cmd, const std::vector<std::string>& path) {
+  auto rendered = render_error(message, cmd, path);
+  return ParseError(ErrorKind::Usage, std::move(message), std::move(rendered));
+}
+
+}  // namespace
+
+std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vector<std::string>& args,
+                                             std::vector<SecretPosition>* secret_positions) {
+  const std::vector<std::string> root_path{root.name()};
+  if (args.size() <= 1) {
+    return std::unexpected(ParseError(ErrorKind::MissingSubcommandHelp, "", help_text(root, root_path)));
+  }
+
+  const RootScan scan = scan_root(root, args);
+  if (secret_positions != nullptr) *secret_positions = scan.secrets;
+  if (scan.request == ErrorKind::DisplayHelp) {
+    return std::unexpected(ParseError(ErrorKind::DisplayHelp, "", help_text(root, root_path)));
+  }
+  if (scan.request == ErrorKind::DisplayVersion) {
+    return std::unexpected(ParseError(ErrorKind::DisplayVersion, "",
+                                      fmt::format("{} {}\n", root.name(), root.version_text())));
+  }
+
+  // The words CLI11 sees, without the program name.
+  std::vector<std::string> tokens(args.begin() + 1, args.end());
+  SecretValues secrets;
+  for (std::size_t k = 0; k < scan.secrets.size(); ++k) {
+    const auto& s = scan.secrets[k];
+    std::string& tok = tokens[s.arg_index - 1];
+    secrets.values.emplace_back(scan.secret_args[k]->id(), tok.substr(s.offset, s.length));
+    wipe_bytes(tok.data() + s.offset, s.length);
+    tok.replace(s.offset, s.length, kSecretPlaceholder);
+  }
+  if (!scan.stopped && scan.group_index < args.size()) {
+    bool values_only = false;
+    std::vector<std::string> rest;
+    for (std::size_t i = scan.group_index; i < args.size(); ++i) {
+      const std::string& tok = tokens[i - 1];
+      if (values_only) {
+        rest.push_back(std::string(kValueMark) + tok);
+      } else if (tok == "--") {
+        values_only = true;
+      } else {
+        if (looks_like_number_option(tok) && i > scan.group_index) {
+          return std::unexpected(usage(fmt::format("unexpected argument '{}' found", tok), root, root_path));
+        }
+        rest.push_back(tok);
+      }
+    }
+    tokens.resize(scan.group_index - 1);
+    tokens.insert(tokens.end(), rest.begin(), rest.end());
+    if (scan.group_index < args.size() && args[scan.group_index] == "--") {
+      // Nothing of the root takes plain values.
+      if (tokens.size() > scan.group_index - 1) {
+        return std::unexpected(
+            usage(fmt::format("unexpected argument '{}' found", unmark(tokens[scan.group_index - 1])), root,
+                  root_path));
+      }
+    }
+  }
+
+  CLI::App app{"", root.name()};
+  std::vector<ValueFailure> failures;
+  Node tree;
+  build(tree, root, &app, root_path, failures);
+
+  std::optional<std::string> engine_error;
+  // A value missing at the end of the words stops CLI11 where it stands.
+  std::optional<std::string> value_missing;
+  try {
+    std::reverse(tokens.begin(), tokens.end());
+    app.parse(tokens);
+  } catch (const CLI::ArgumentMismatch& e) {
+    value_missing = e.what();
+  } catch (const CLI::Error& e) {
+    engine_error = e.what();
+  }
+
+  const auto chain = matched_chain(tree);
+
+  // A help subcommand prints the help of the command its words name.
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    const Node& node = *chain[i];
+    if (node.help == nullptr || !node.help->parsed()) continue;
+    const Command* target = node.def;
+    auto path = chain_path(chain, i);
+    for (const auto& raw : node.help_path->results()) {
+      const auto word = unmark(raw);
+      const Command* sub = target->find_subcommand(word);
+      if (sub == nullptr) {
+        return std::unexpected(usage(fmt::format("unrecognized subcommand '{}'", word), *target, path));
+      }
+      target = sub;
+      path.push_back(sub->name());
+    }
+    return std::unexpected(ParseError(ErrorKind::DisplayHelp, "", help_text(*target, path)));
+  }
+
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    const Node& node = *chain[i];
+    if (node.catch_all == nullptr || node.catch_all->count() == 0) continue;
+    const auto& raw = node.catch_all->results().front();
+    const auto word = unmark(raw);
+    const auto path = chain_path(chain, i);
+    if (raw.starts_with(kValueMark)) {
+      return std::unexpected(usage(fmt::format("unexpected argument '{}' found", word), *node.def, path));
+    }
+    const auto message = fmt::format("unrecognized subcommand '{}'", word);
+    return std::unexpected(ParseError(ErrorKind::UnrecognizedSubcommand, word,
+                                      render_error(message, *node.def, path, suggest_subcommand(*node.def, word))));
+  }
+
+  if (!failures.empty()) {
+    const auto& f = failures.front();
+    return std::unexpected(usage(fmt::format("invalid value '{}' for '{}': {}", f.value, arg_display(*f.arg), f.reason),
+                                 *f.node->def, f.node->path));
+  }
+
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    const auto extra = chain[i]->app->remaining(false);
+    if (!extra.empty()) {
+      return std::unexpected(usage(fmt::format("unexpected argument '{}' found", unmark(extra.front())),
+                                   *chain[i]->def, chain_path(chain, i)));
+    }
+  }
+
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    const Node& node = *chain[i];
+    for (const auto& [a, opt] : node.options) {
+      const bool single = a->get_action() == Action::Set || a->get_action() == Action::Flag;
+      if (single && opt->count() > 1) {
+        return std::unexpected(usage(fmt::format("the argument '{}' cannot be used multiple times", arg_display(*a)),
+                                     *node.def, chain_path(chain, i)));
+      }
+      for (const auto& other : a->conflicts()) {
+        const Arg* b = node.def->find_arg(other);
+        const auto it = std::find_if(node.options.begin(), node.options.end(),
+                                     [&](const auto& p) { return p.first == b; });
+        if (opt->count() != 0 && it != node.options.end() && it->second->count() != 0) {
+          return std::unexpected(usage(
+              fmt::format("the argument '{}' cannot be used with '{}'", arg_display(*a), arg_display(*b)),
+              *node.def, chain_path(chain, i)));
+        }
+      }
+    }
+  }
+
+  if (value_missing) return std::unexpected(usage(*value_missing, root, root_path));
+
+  {
+    const Node& last = *chain.back();
+    const auto path = chain_path(chain, chain.size() - 1);
+    const bool needs_sub = !last.def->subcommands().empty() &&
+                           (last.def->is_required_else_help() || chain.size() == 1);
+    // Given nothing: the command's own word ends the arguments.
+    const bool given_nothing =
+        chain.size() > 1 && consumed_nothing(last) &&
+        (args.back() == last.def->name() ||
+         std::find(last.def->aliases().begin(), last.def->aliases().end(), args.back()) != last.def->aliases().end());
+    if (needs_sub && last.def->is_required_else_help() && given_nothing) {
+      return std::unexpected(ParseError(ErrorKind::MissingSubcommandHelp, "", help_text(*last.def, path)));
+    }
+    if (needs_sub) {
+      const auto message =
+          fmt::format("'{}' requires a subcommand but one was not provided", fmt::join(path, " "));
+      return std::unexpected(ParseError(ErrorKind::MissingSubcommand, message, render_error(message, *last.def, path)));
+    }
+  }
+
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    const Node& node = *chain[i];
+    for (const auto& [a, opt] : node.options) {
+      if (a->is_required() && opt->count() == 0) {
+        const auto message = fmt::format("the following required arguments were not provided:\n  {}", arg_display(*a));
+        return std::unexpected(ParseError(ErrorKind::MissingRequiredArgument, message,
+                                          render_error(message, *node.def, chain_path(chain, i))));
+      }
+    }
+  }
+
+  if (engine_error) return std::unexpected(usage(*engine_error, root, root_path));
+
+  // Builds the result of every matched command, deepest first.
+  ParseOutput out;
+  std::optional<Matches> below;
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    const Node& node = *chain[i];
+    Matches m;
+    for (const auto& [a, opt] : node.options) {
+      if (a->takes_value()) {
+        if (a->is_secret() && opt->count() != 0) {
+          for (const auto& [id, value] : secrets.values) {
+            if (id == a->id()) m.add_secret(a->id(), SecretString(value));
+          }
+          m.add_value(a->id(), std::string(kSecretPlaceholder));
+          continue;
+        }
+        for (const auto& v : opt->results()) m.add_value(a->id(), unmark(v));
+        if (opt->count() == 0 && a->default_text()) m.add_value(a->id(), *a->default_text());
+      } else {
+        m.set_count(a->id(), opt->count());
+      }
+    }
+    if (below) m.set_subcommand(chain[i + 1]->def->name(), std::move(*below));
+    below = std::move(m);
+  }
+  out.matches = std::move(*below);
+  return out;
+}
+
+}  // namespace vantorctl::cli

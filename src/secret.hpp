@@ -1,0 +1,38 @@
+// A holder for secret texts (passwords, keys) that wipes its memory when it
+// is released.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantorctl {
+
+class SecretString {
+ public:
+  SecretString() = default;
+  explicit SecretString(std::string_view text) : value_(text) {}
+  SecretString(const SecretString&) = delete;
+  SecretString& operator=(const SecretString&) = delete;
+  SecretString(SecretString&& other) noexcept : value_(other.value_) { other.wipe(); }
+  SecretString& operator=(SecretString&& other) noexcept {
+    if (this != &other) {
+      wipe();
+      value_ = other.value_;
+      other.wipe();
+    }
+    return *this;
+  }
+  ~SecretString() { wipe(); }
+
+  std::string_view expose() const { return value_; }
+
+ private:
+  void wipe() noexcept;
+
+  std::string value_;
+};
+
+// Overwrites a text in place so that no copy of a secret stays readable.
+void wipe_bytes(char* data, std::size_t size) noexcept;
+
+}  // namespace vantorctl

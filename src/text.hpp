@@ -1,0 +1,38 @@
+// Text helpers shared by the whole program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vantorctl {
+
+// Decodes bytes as UTF-8, replacing each invalid sequence with U+FFFD.
+std::string utf8_lossy(std::span<const std::uint8_t> bytes);
+
+// Whether bytes are valid UTF-8.
+bool is_valid_utf8(std::string_view text);
+
+// An environment variable's value, absent when unset or not valid UTF-8.
+std::optional<std::string> env_text(const char* name);
+
+// Number of Unicode scalar values in a valid UTF-8 text.
+std::size_t char_count(std::string_view text);
+
+// Pads a UTF-8 text with blanks to a width counted in characters (not in
+// display columns); longer texts are kept whole.
+std::string pad_right(std::string_view text, std::size_t width);
+std::string pad_left(std::string_view text, std::size_t width);
+
+// The quoted debug form of a text: between double quotes, with quotes,
+// backslashes and control characters escaped.
+std::string debug_string(std::string_view text);
+
+// Bytes as two lower-case hexadecimal digits each, in square brackets and
+// separated by ", ".
+std::string debug_hex_bytes(std::span<const std::uint8_t> bytes);
+
+}  // namespace vantorctl

@@ -1,0 +1,59 @@
+// Captures what the program prints and resets the process-wide state, so
+// that each test starts from a fresh process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "debug_control.hpp"
+#include "interface/open/open.hpp"
+#include "logging.hpp"
+#include "output.hpp"
+
+namespace vantorctl::testing {
+
+class CapturedOutput final : public output::Sink {
+ public:
+  void write_stdout(std::string_view text) override { out += text; }
+  void write_stderr(std::string_view text) override { err += text; }
+  void clear() {
+    out.clear();
+    err.clear();
+  }
+
+  std::string out;
+  std::string err;
+};
+
+// Base fixture: output captured, verbosity 0, switch off, no logger, fresh
+// transport counters.
+class ProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    output::set_sink(&captured_);
+    VERBOSE_LEVEL = 0;
+    debug_control::DISABLE_ORIGINAL_DEBUG = false;
+    logging::reset_logger();
+    interface::open::reset_transport_state();
+  }
+  void TearDown() override {
+    output::set_sink(nullptr);
+    logging::reset_logger();
+    VERBOSE_LEVEL = 0;
+    debug_control::DISABLE_ORIGINAL_DEBUG = false;
+  }
+
+  // Installs a logger that shows records up to the given level, without colour.
+  void log_level(const char* filter) {
+    ::setenv(logging::kFilterVar, filter, 1);
+    ::setenv(logging::kStyleVar, "never", 1);
+    logging::setup_logger(0);
+    ::unsetenv(logging::kFilterVar);
+    ::unsetenv(logging::kStyleVar);
+  }
+
+  CapturedOutput captured_;
+};
+
+}  // namespace vantorctl::testing

@@ -1,0 +1,65 @@
+#include "text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vantorctl {
+namespace {
+
+std::string lossy(std::initializer_list<std::uint8_t> bytes) {
+  const std::vector<std::uint8_t> v(bytes);
+  return utf8_lossy(v);
+}
+
+TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubpart) {
+  struct Case {
+    std::vector<std::uint8_t> in;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{'C', 'P', 'U'}, "CPU"},
+      {{0xE2, 0x82, 0xAC}, "\xE2\x82\xAC"},                  // a whole euro sign
+      {{'a', 0xFF, 'b'}, "a\xEF\xBF\xBD" "b"},              // a byte that never starts a sequence
+      {{0xE2, 0x82, 'x'}, "\xEF\xBF\xBD" "x"},              // a truncated sequence is one replacement
+      {{0xC0, 0xAF}, "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong form: two replacements
+      {{0xED, 0xA0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {{0xF0, 0x9F, 0x98}, "\xEF\xBF\xBD"},                 // truncated at the end
+      {{}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out);
+}
+
+TEST(Padding, CountsCharactersNotBytes) {
+  const std::string name = lossy({'T', 0xFF, 'p'});  // "T\uFFFDp": three characters, five bytes
+  EXPECT_EQ(pad_right(name, 6), name + "   ");
+  EXPECT_EQ(pad_left(name, 4), " " + name);
+  EXPECT_EQ(pad_right("longer", 3), "longer");
+  EXPECT_EQ(char_count("温度"), 2u);
+}
+
+TEST(DebugString, EscapesQuotesBackslashesAndControls) {
+  EXPECT_EQ(debug_string("CPU Temp"), "\"CPU Temp\"");
+  EXPECT_EQ(debug_string("a\"b\\c"), "\"a\\\"b\\\\c\"");
+  EXPECT_EQ(debug_string(std::string("x\0y\n\t\r\x01\x7f", 8)), "\"x\\0y\\n\\t\\r\\u{1}\\u{7f}\"");
+  EXPECT_EQ(debug_string("\xEF\xBF\xBD"), "\"\xEF\xBF\xBD\"");
+}
+
+TEST(DebugHexBytes, BracketsAndCommas) {
+  const std::vector<std::uint8_t> bytes = {0x00, 0x20, 0xff};
+  EXPECT_EQ(debug_hex_bytes(bytes), "[00, 20, ff]");
+  EXPECT_EQ(debug_hex_bytes({}), "[]");
+}
+
+TEST(EnvText, InvalidUtf8CountsAsAbsent) {
+  ::setenv("VANTORCTL_TEST_VAR", "\xff", 1);
+  EXPECT_FALSE(env_text("VANTORCTL_TEST_VAR").has_value());
+  ::setenv("VANTORCTL_TEST_VAR", "", 1);
+  EXPECT_EQ(env_text("VANTORCTL_TEST_VAR"), "");
+  ::unsetenv("VANTORCTL_TEST_VAR");
+  EXPECT_FALSE(env_text("VANTORCTL_TEST_VAR").has_value());
+}
+
+}  // namespace
+}  // namespace vantorctl
