@@ -15,15 +15,16 @@ std::optional<ipmi::IpmiResponse> Script::answer(const ipmi::IpmiRequest& req, c
                                  hex(data));
     return std::nullopt;
   }
-  Expectation e = std::move(expected_.front());
-  expected_.pop_front();
+  const Expectation& e = expected_.front();
+  std::optional<ipmi::IpmiResponse> rsp;
   if (e.netfn != req.netfn() || e.cmd != req.cmd || e.data != data) {
     ADD_FAILURE() << fmt::format("request netfn 0x{:02x} cmd 0x{:02x} data {}, expected netfn 0x{:02x} cmd 0x{:02x} data {}",
                                  req.netfn(), req.cmd, hex(data), e.netfn, e.cmd, hex(e.data));
-    return std::nullopt;
+  } else if (e.answer) {
+    rsp = ipmi::IpmiResponse::from_received(*e.answer);
   }
-  if (!e.answer) return std::nullopt;
-  return ipmi::IpmiResponse::from_received(*e.answer);
+  expected_.pop_front();
+  return rsp;
 }
 
 std::expected<void, IpmiError> ScriptedIntf::setup() {
