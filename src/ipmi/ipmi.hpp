@@ -20,4 +20,23 @@ inline constexpr std::uint8_t BMC_COLD_RESET = 0x02;
 inline constexpr std::uint8_t BMC_WARM_RESET = 0x03;
 inline constexpr std::uint8_t IPMI_SEND_MESSAGE = 0x34;
 
+// OEM requests.
+inline constexpr std::uint8_t OEM_GET_BOARD_ID = 0x21;
+
+// A manufacturer number (IANA enterprise number) the program knows.
+using IPMI_OEM = std::uint32_t;
+
+inline constexpr IPMI_OEM IPMI_OEM_UNKNOWN = 0xFFFFFF;
+inline constexpr IPMI_OEM IPMI_OEM_INTEL = 343;
+inline constexpr IPMI_OEM IPMI_OEM_DELL = 674;
+inline constexpr IPMI_OEM IPMI_OEM_QUANTA = 7244;
+inline constexpr IPMI_OEM IPMI_OEM_VIKING = 9237;
+inline constexpr IPMI_OEM IPMI_OEM_SUPERMICRO = 10876;
+inline constexpr IPMI_OEM IPMI_OEM_KONTRON = 15000;
+inline constexpr IPMI_OEM IPMI_OEM_SUPERMICRO_47488 = 47488;
+
+// The number when it is one of the known manufacturers, IPMI_OEM_UNKNOWN
+// otherwise.
+IPMI_OEM ipmi_oem_from_u32(std::uint32_t number);
+
 }  // namespace vantorctl::ipmi
