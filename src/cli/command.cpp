@@ -149,12 +149,6 @@ std::optional<bool> Matches::get_bool(std::string_view id) const {
   return std::nullopt;
 }
 
-std::optional<char> Matches::get_char(std::string_view id) const {
-  const auto text = get_text(id);
-  if (!text || text->empty()) return std::nullopt;
-  return text->front();
-}
-
 bool Matches::get_flag(std::string_view id) const { return get_count(id) != 0; }
 
 std::uint8_t Matches::get_count(std::string_view id) const {

@@ -195,7 +195,6 @@ class Matches {
   std::optional<std::uint16_t> get_u16(std::string_view id) const;
   std::optional<std::uint32_t> get_u32(std::string_view id) const;
   std::optional<bool> get_bool(std::string_view id) const;
-  std::optional<char> get_char(std::string_view id) const;
   bool get_flag(std::string_view id) const;
   std::uint8_t get_count(std::string_view id) const;
   // Moves a secret value out of the result.

@@ -71,7 +71,7 @@ std::string suggest_subcommand(const Command& cmd, std::string_view word) {
   std::size_t best_d = 3;
   for (const auto& sub : cmd.subcommands()) {
     const std::size_t d = distance(word, sub.name());
-    if (d < best_d) {
+    if (d < best_d && d < sub.name().size()) {
       best = &sub;
       best_d = d;
     }
