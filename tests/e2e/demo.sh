@@ -2,7 +2,7 @@
 # Shows the tool at work on a machine without a BMC: boots the end-to-end
 # guest against the simulated BMC and prints what the tool prints there.
 #
-#   tests/e2e/demo.sh --bin build/e2e/vantorctl [-- <arguments> ...]
+#   tests/e2e/demo.sh --bin build/e2e/src/vantorctl [-- <arguments> ...]
 #
 # Without arguments it runs `vantorctl mc info` and `vantorctl sensor list`;
 # after "--" it runs the one command line given instead.

@@ -2,7 +2,7 @@
 # Runs end-to-end cases: the tool inside a QEMU guest with the kernel's IPMI
 # drivers, against the simulated BMC of bmc/. See README.md in this folder.
 #
-#   tests/e2e/run.sh --bin build/e2e/vantorctl [--keep] [case or folder ...]
+#   tests/e2e/run.sh --bin build/e2e/src/vantorctl [--keep] [case or folder ...]
 #
 # Without case arguments every case under tests/e2e/cases/ runs. Exit status:
 # 0 when every case passes, 1 when a case fails, 2 for a usage error, 3 when
