@@ -135,6 +135,12 @@ TEST(RootCommand, HelpVersionAndNoArguments) {
     }
   }
 
+  const auto help_lan = parse_cli({"help", "lan"});
+  ASSERT_FALSE(help_lan);
+  EXPECT_EQ(help_lan.error().kind(), ErrorKind::DisplayHelp);
+  EXPECT_EQ(help_lan.error().exit_code(), 0);
+  EXPECT_TRUE(help_lan.error().rendered().starts_with("网络配置\n\nUsage: vantorctl lan <COMMAND>\n"));
+
   const auto help_mc = parse_cli({"help", "mc", "reset"});
   ASSERT_FALSE(help_mc);
   EXPECT_EQ(help_mc.error().kind(), ErrorKind::DisplayHelp);

@@ -140,6 +140,24 @@ TEST_F(StartupTest, ParseErrorsEndTheRunBeforeTheDevice) {
   EXPECT_FALSE(devnum_.has_value());
 }
 
+TEST_F(StartupTest, GroupMessagesForUnknownWordsEndWithStatusZero) {
+  EXPECT_EQ(run({"chassis", "foo"}), 0);
+  EXPECT_EQ(captured_.out,
+            "Invalid chassis command: foo\n"
+            "Chassis Commands:  status, power, identify, policy, restart_cause, poh, bootdev, bootparam, selftest\n");
+  captured_.clear();
+  EXPECT_EQ(run({"lan", "foo"}), 0);
+  EXPECT_EQ(captured_.out, "Invalid LAN command: foo\n");
+  captured_.clear();
+  EXPECT_EQ(run({"user"}), 0);
+  EXPECT_TRUE(captured_.out.starts_with("Not enough parameters given.\nUser Commands:\n"));
+  captured_.clear();
+  EXPECT_EQ(run({"user", "foo"}), 0);
+  EXPECT_TRUE(captured_.out.starts_with("Invalid user command: 'foo'\n\nUser Commands:\n"));
+  EXPECT_EQ(captured_.err, "");
+  EXPECT_FALSE(devnum_.has_value());
+}
+
 TEST(ParseErrorAnswers, GroupMessagesNameTheWordAfterTheGroup) {
   testing::CapturedOutput captured;
   output::set_sink(&captured);

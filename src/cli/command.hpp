@@ -133,6 +133,10 @@ class Command {
   const std::vector<Arg>& args() const { return args_; }
   const std::vector<Command>& subcommands() const { return subs_; }
 
+  // Whether a subcommand word follows this command: it has subcommands, or
+  // requires one (a group whose tree is still empty).
+  bool takes_subcommand() const { return !subs_.empty() || required_else_help_; }
+
   // The subcommand named by a word or one of its hidden aliases.
   const Command* find_subcommand(std::string_view word) const;
   const Arg* find_arg(std::string_view id) const;

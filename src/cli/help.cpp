@@ -80,7 +80,7 @@ std::string usage_line(const Command& cmd, const std::vector<std::string>& path)
   for (const auto& a : cmd.args()) {
     if (a.is_positional()) line += " " + positional_name(a);
   }
-  if (!cmd.subcommands().empty()) {
+  if (cmd.takes_subcommand()) {
     line += cmd.is_required_else_help() || path.size() == 1 ? " <COMMAND>" : " [COMMAND]";
   }
   return line + "\n";
@@ -97,7 +97,7 @@ std::string help_text(const Command& cmd, const std::vector<std::string>& path) 
 
   std::vector<std::pair<std::string, std::string>> commands;
   for (const auto& sub : cmd.subcommands()) commands.emplace_back(sub.name(), first_line(sub.about_text()));
-  if (!commands.empty()) commands.emplace_back("help", std::string(kHelpAbout));
+  if (cmd.takes_subcommand()) commands.emplace_back("help", std::string(kHelpAbout));
   section(out, "Commands", commands);
 
   std::vector<std::pair<std::string, std::string>> positionals;

@@ -148,7 +148,7 @@ void build(Node& node, const Command& def, CLI::App* app, std::vector<std::strin
       }
     }
   }
-  if (def.subcommands().empty()) return;
+  if (!def.takes_subcommand()) return;
 
   const bool has_positionals =
       std::any_of(def.args().begin(), def.args().end(), [](const Arg& a) { return a.is_positional(); });
@@ -456,7 +456,7 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
   {
     const Node& last = *chain.back();
     const auto path = chain_path(chain, chain.size() - 1);
-    const bool needs_sub = !last.def->subcommands().empty() &&
+    const bool needs_sub = last.def->takes_subcommand() &&
                            (last.def->is_required_else_help() || chain.size() == 1);
     // Given nothing: the command's own word ends the arguments.
     const bool given_nothing =
