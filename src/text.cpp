@@ -134,6 +134,47 @@ std::string pad_left(std::string_view text, std::size_t width) {
   return out;
 }
 
+namespace {
+
+// The characters with the Unicode White_Space property.
+bool is_white_space(char32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+         cp == 0x3000;
+}
+
+// Start of the code point that ends just before text[end].
+std::size_t previous_start(std::string_view text, std::size_t end) {
+  std::size_t i = end - 1;
+  while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+  return i;
+}
+
+}  // namespace
+
+std::string_view trim_whitespace(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t next = begin;
+    if (!is_white_space(next_code_point(text, next))) break;
+    begin = next;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    const std::size_t start = previous_start(text, end);
+    std::size_t i = start;
+    if (!is_white_space(next_code_point(text, i))) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::string_view trim_nul(std::string_view text) {
+  const auto begin = text.find_first_not_of('\0');
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of('\0') - begin + 1);
+}
+
 std::string debug_string(std::string_view text) {
   std::string out = "\"";
   std::size_t i = 0;

@@ -27,6 +27,12 @@ std::size_t char_count(std::string_view text);
 std::string pad_right(std::string_view text, std::size_t width);
 std::string pad_left(std::string_view text, std::size_t width);
 
+// A text without the Unicode white space at both ends.
+std::string_view trim_whitespace(std::string_view text);
+
+// A text without NUL characters at both ends.
+std::string_view trim_nul(std::string_view text);
+
 // The quoted debug form of a text: between double quotes, with quotes,
 // backslashes and control characters escaped.
 std::string debug_string(std::string_view text);

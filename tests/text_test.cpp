@@ -61,5 +61,17 @@ TEST(EnvText, InvalidUtf8CountsAsAbsent) {
   EXPECT_FALSE(env_text("VANTORCTL_TEST_VAR").has_value());
 }
 
+TEST(Trimming, UnicodeWhiteSpaceAndNuls) {
+  EXPECT_EQ(trim_whitespace(" \t\r\n CPU Temp \v\f"), "CPU Temp");
+  EXPECT_EQ(trim_whitespace("\xC2\xA0" "Fan" "\xE3\x80\x80"), "Fan");  // U+00A0, U+3000
+  EXPECT_EQ(trim_whitespace("\xE2\x80\x8B" "Fan"), "\xE2\x80\x8B" "Fan");  // U+200B is not white space
+  EXPECT_EQ(trim_whitespace("a b"), "a b");
+  EXPECT_EQ(trim_whitespace("   "), "");
+  EXPECT_EQ(trim_whitespace(""), "");
+  EXPECT_EQ(trim_nul(std::string_view("\0\0Fan\0 \0", 8)), std::string_view("Fan\0 ", 5));
+  EXPECT_EQ(trim_nul(std::string_view("\0\0", 2)), "");
+  EXPECT_EQ(trim_nul(" x "), " x ");
+}
+
 }  // namespace
 }  // namespace vantorctl

@@ -6,10 +6,13 @@
 
 #include <string>
 
+#include "commands/sdr/backoff.hpp"
+#include "commands/sdr/iter.hpp"
 #include "debug_control.hpp"
 #include "interface/open/open.hpp"
 #include "logging.hpp"
 #include "output.hpp"
+#include "support/fake_backoff.hpp"
 
 namespace vantorctl::testing {
 
@@ -27,7 +30,8 @@ class CapturedOutput final : public output::Sink {
 };
 
 // Base fixture: output captured, verbosity 0, switch off, no logger, fresh
-// transport counters.
+// transport counters and SDR read size, and a reservation back-off that
+// never sleeps.
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,9 +40,12 @@ class ProcessTest : public ::testing::Test {
     debug_control::DISABLE_ORIGINAL_DEBUG = false;
     logging::reset_logger();
     interface::open::reset_transport_state();
+    commands::sdr::reset_sdr_max_read_len();
+    commands::sdr::set_backoff(&backoff_);
   }
   void TearDown() override {
     output::set_sink(nullptr);
+    commands::sdr::set_backoff(nullptr);
     logging::reset_logger();
     VERBOSE_LEVEL = 0;
     debug_control::DISABLE_ORIGINAL_DEBUG = false;
@@ -54,6 +61,7 @@ class ProcessTest : public ::testing::Test {
   }
 
   CapturedOutput captured_;
+  RecordingBackoff backoff_;
 };
 
 }  // namespace vantorctl::testing

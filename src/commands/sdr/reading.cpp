@@ -1,0 +1,257 @@
+#include "commands/sdr/reading.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+
+#include "commands/sdr/decimal.hpp"
+#include "commands/sensor/factors.hpp"
+#include "debug_control.hpp"
+#include "ipmi/ipmi.hpp"
+#include "text.hpp"
+
+namespace vantorctl::commands::sdr {
+
+namespace {
+
+// Completion codes after which the answer says nothing of the sensor.
+constexpr std::uint8_t CC_NODE_BUSY = 0xC0;
+constexpr std::uint8_t CC_INVALID_COMMAND = 0xC1;
+constexpr std::uint8_t CC_TIMEOUT = 0xC3;
+
+// Get Sensor Reading status bits (data byte 1).
+constexpr std::uint8_t READING_UNAVAILABLE = 0x20;
+constexpr std::uint8_t SCANNING_ENABLED = 0x40;
+
+constexpr std::size_t kMinSensorBody = 20;
+
+// Linearization codes of sensors whose factors depend on the reading.
+constexpr std::uint8_t LINEARIZATION_NONLINEAR_FIRST = 0x70;
+constexpr std::uint8_t LINEARIZATION_NONLINEAR_LAST = 0x7F;
+
+bool printable(std::uint8_t b) { return b >= 0x20 && b <= 0x7E; }
+
+// The id a reading keeps: the id length of id_code, or the printable bytes
+// at the start of the id string when the record gives no length.
+SensorId reading_id(std::uint8_t id_code, const std::array<std::uint8_t, SENSOR_ID_MAX_LEN>& id_string) {
+  std::size_t n = id_code & 0x1F;
+  if (n == 0) {
+    while (n < id_string.size() && printable(id_string[n])) ++n;
+  }
+  n = std::min(n, SENSOR_ID_MAX_LEN);
+  SensorId id{};
+  std::copy_n(id_string.begin(), n, id.begin());
+  return id;
+}
+
+// Whether the sensor's reading converts into a value.
+bool has_analog_reading(const SensorReading& r) {
+  if (!r.full_record) return false;
+  const auto& rec = *r.full_record;
+  if (rec.analog_format() == ANALOG_NONE) return false;
+  if (rec.event_type != EVENT_TYPE_THRESHOLD && (rec.units1 & 0x07) == 0 && rec.units2 == 0 && rec.units3 == 0) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string sensor_id_text(const SensorId& id) { return std::string(trim_nul(utf8_lossy(id))); }
+
+SensorOwnerTarget::SensorOwnerTarget(ipmi::IpmiContext& ctx, std::uint8_t owner_addr, std::uint8_t channel)
+    : ctx_(ctx) {
+  if (!ctx.bridge_to_sensor(owner_addr, channel)) return;
+  saved_.emplace(ctx.target_addr, ctx.target_channel);
+  ctx.target_addr = owner_addr;
+  ctx.target_channel = channel;
+}
+
+SensorOwnerTarget::~SensorOwnerTarget() {
+  if (!saved_) return;
+  ctx_.target_addr = saved_->first;
+  ctx_.target_channel = saved_->second;
+}
+
+std::optional<ipmi::IpmiResponse> sendrecv_to_sensor_owner(ipmi::IpmiIntf& intf, const ipmi::IpmiRequest& req,
+                                                           std::uint8_t owner_addr, std::uint8_t channel) {
+  const SensorOwnerTarget target(intf.context(), owner_addr, channel);
+  if (target.bridged()) {
+    diag(3, "Bridge to Sensor Intf my/{:#x} tgt/{:#x}:{:#x} Sdr tgt/{:#x}:{:#x}\n", intf.context().my_addr,
+         target.saved_addr(), target.saved_channel(), owner_addr, channel);
+  }
+  return intf.sendrecv(req);
+}
+
+std::optional<ipmi::IpmiResponse> ipmi_sdr_get_sensor_reading_ipmb(ipmi::IpmiIntf& intf, std::uint8_t sensor,
+                                                                   std::uint8_t owner_addr, std::uint8_t lun,
+                                                                   std::uint8_t channel) {
+  const std::array<std::uint8_t, 1> data{sensor};
+  return sendrecv_to_sensor_owner(intf, ipmi::IpmiRequest::make(ipmi::NETFN_SE, GET_SENSOR_READING, data, lun),
+                                  owner_addr, channel);
+}
+
+std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body,
+                                                        std::uint8_t record_type) {
+  if (body.size() < kMinSensorBody) {
+    diag(5, "Failed to parse sensor record: {}\n", "Input bytes too short");
+    return std::nullopt;
+  }
+  if (record_type != SDR_RECORD_TYPE_FULL_SENSOR && record_type != SDR_RECORD_TYPE_COMPACT_SENSOR) {
+    return std::nullopt;
+  }
+
+  SensorReading r;
+  std::uint8_t owner_id = 0;
+  std::uint8_t owner_lun = 0;
+  std::uint8_t sensor_num = 0;
+  std::uint8_t event_type = 0;
+  if (record_type == SDR_RECORD_TYPE_FULL_SENSOR) {
+    auto rec = SdrRecordFullSensor::from_le_bytes(body);
+    if (!rec) {
+      diag(5, "Failed to parse full sensor record: {}\n", rec.error());
+      return std::nullopt;
+    }
+    r.id = reading_id(rec->id_code, rec->id_string);
+    owner_id = rec->owner_id;
+    owner_lun = rec->owner_lun;
+    sensor_num = rec->sensor_num;
+    event_type = rec->event_type;
+    r.full_record = std::move(*rec);
+  } else {
+    auto rec = SdrRecordCompactSensor::from_le_bytes(body);
+    if (!rec) {
+      diag(5, "Failed to parse compact sensor record: {}\n", rec.error());
+      return std::nullopt;
+    }
+    r.id = reading_id(rec->id_code, rec->id_string);
+    owner_id = rec->owner_id;
+    owner_lun = rec->owner_lun;
+    sensor_num = rec->sensor_num;
+    event_type = rec->event_type;
+    r.compact_record = std::move(*rec);
+  }
+
+  // The name only matters to the diagnostics; build it when they print.
+  const auto name = [&] { return debug_string(sensor_id_text(r.id)); };
+
+  const auto rsp =
+      ipmi_sdr_get_sensor_reading_ipmb(intf, sensor_num, owner_id, owner_lun & 0x03, owner_lun >> 4);
+  if (!rsp) {
+    if (diag_enabled(5)) output::print("Error reading sensor [{}] (#{})\n", fmt::join(r.id, ", "), sensor_num);
+    return r;
+  }
+
+  if (rsp->ccode != 0) {
+    const std::uint8_t cc = rsp->ccode;
+    if (diag_enabled(5)) output::print("Sensor {} (#{:02x}) reading has ccode 0x{:02x}\n", name(), sensor_num, cc);
+    if (cc == CC_NODE_BUSY || cc == CC_INVALID_COMMAND || cc == CC_TIMEOUT) {
+      if (diag_enabled(5)) {
+        output::print("Sensor {} (#{:02x}) has serious error 0x{:02x}, skipping\n", name(), sensor_num, cc);
+      }
+      r.valid = false;
+      r.scanning_disabled = true;
+      r.unavailable = true;
+      return r;
+    }
+    if (diag_enabled(5)) {
+      output::print("Sensor {} (#{:02x}) has non-fatal error 0x{:02x}, continuing\n", name(), sensor_num, cc);
+    }
+    if (rsp->data_len <= 0) {
+      if (diag_enabled(5)) {
+        output::print("Sensor {} response length {} < 2, but may still have reading in data[0]\n", name(),
+                      rsp->data_len);
+        output::print("Sensor {} has no data, returning with invalid reading\n", name());
+      }
+    }
+    // An answer with an error code carries no reading: its bytes are not the
+    // sensor's.
+    return r;
+  }
+
+  const auto data = rsp->bytes();
+  if (data.size() < 2) {
+    if (diag_enabled(5)) {
+      output::print("Sensor {} response length {} < 2, but may still have reading in data[0]\n", name(),
+                    data.size());
+    }
+    if (data.empty()) {
+      if (diag_enabled(5)) output::print("Sensor {} has no data, returning with invalid reading\n", name());
+      return r;
+    }
+    r.valid = true;
+    r.raw = data[0];
+    if (diag_enabled(5)) output::print("Sensor {} using data[0]={} despite short response\n", name(), data[0]);
+  }
+
+  if (data.size() >= 2) {
+    const std::uint8_t status = data[1];
+    if ((status & READING_UNAVAILABLE) != 0) {
+      r.unavailable = true;
+      if (diag_enabled(5)) {
+        output::print("Sensor {} reading unavailable (data[1]=0x{:02x}), but continuing\n", name(), status);
+      }
+    }
+    if ((status & SCANNING_ENABLED) == 0) {
+      r.scanning_disabled = true;
+      if (diag_enabled(5)) {
+        output::print("Sensor {} (#{:02x}) scanning disabled (data[1]=0x{:02x}), but continuing\n", name(),
+                      sensor_num, status);
+      }
+    }
+  }
+
+  const std::uint8_t raw = data[0];
+  // 0xFF is no reading at all; a zero from a threshold sensor that is not
+  // being scanned or not available is a placeholder.
+  const bool invalid = raw == 0xFF || (raw == 0 && data.size() >= 2 && event_type == EVENT_TYPE_THRESHOLD &&
+                                       (r.unavailable || r.scanning_disabled));
+  if (invalid) {
+    if (diag_enabled(5)) {
+      output::print("Sensor {} (#{:02x}) has invalid reading 0x{:02x}, marking as unavailable\n", name(),
+                    sensor_num, raw);
+    }
+    r.valid = false;
+    r.unavailable = true;
+  } else {
+    r.valid = true;
+    r.raw = raw;
+    if (diag_enabled(5)) {
+      output::print("Sensor {} (#{:02x}) reading set: {} (data[0]=0x{:02x}) valid={} unavailable={} disabled={}\n",
+                    name(), sensor_num, raw, raw, r.valid, r.unavailable, r.scanning_disabled);
+    }
+  }
+
+  if (data.size() >= 3) r.state1 = data[2];
+  if (data.size() >= 4) r.state2 = data[3];
+
+  bool analog = has_analog_reading(r);
+  if (analog && r.full_record->event_type == EVENT_TYPE_THRESHOLD &&
+      r.full_record->linearization >= LINEARIZATION_NONLINEAR_FIRST &&
+      r.full_record->linearization <= LINEARIZATION_NONLINEAR_LAST) {
+    if (!sensor::ipmi_sensor_get_sensor_reading_factors(intf, *r.full_record, r.raw)) {
+      r.valid = false;
+      analog = false;
+    }
+  }
+  if (!analog) {
+    if (diag_enabled(5)) output::print("Sensor {} does not have analog reading\n", name());
+    return r;
+  }
+
+  const auto& rec = *r.full_record;
+  r.has_analog = true;
+  if (diag_enabled(5)) output::print("Sensor {} has analog reading, converting value {}\n", name(), r.raw);
+  if (r.valid) {
+    r.value = rec.sdr_convert_sensor_reading(r.raw);
+    if (diag_enabled(5)) {
+      output::print("Sensor {} converted value: {} -> {}\n", name(), r.raw, format_shortest(r.value));
+    }
+  }
+  r.units = ipmi_sdr_get_unit_string((rec.units1 & 0x01) != 0, (rec.units1 >> 1) & 0x03, rec.units2, rec.units3);
+  if (diag_enabled(5)) output::print("Sensor {} units: {}\n", name(), r.units);
+  return r;
+}
+
+}  // namespace vantorctl::commands::sdr

@@ -1,0 +1,181 @@
+#include "commands/sdr/record.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "commands/sdr/decimal.hpp"
+#include "ipmi/bytes.hpp"
+
+namespace vantorctl::commands::sdr {
+
+namespace {
+
+// A two's-complement number of the given width.
+int sign_extend(unsigned value, unsigned bits) {
+  const unsigned sign = 1u << (bits - 1);
+  const unsigned mask = (1u << bits) - 1;
+  value &= mask;
+  return (value & sign) != 0 ? static_cast<int>(value) - static_cast<int>(1u << bits) : static_cast<int>(value);
+}
+
+// Copies the id string whose length the low five bits of id_code give, as
+// far as the body holds it.
+std::array<std::uint8_t, SENSOR_ID_MAX_LEN> id_from(std::span<const std::uint8_t> body, std::size_t at,
+                                                    std::uint8_t id_code) {
+  std::array<std::uint8_t, SENSOR_ID_MAX_LEN> id{};
+  const std::size_t present = body.size() > at ? body.size() - at : 0;
+  const std::size_t n = std::min({static_cast<std::size_t>(id_code & 0x1F), SENSOR_ID_MAX_LEN, present});
+  std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(std::min(at, body.size())), n, id.begin());
+  return id;
+}
+
+// Linearization codes; the non-linear codes 0x70-0x7F and the unassigned
+// ones leave the value as it is.
+enum Linearization : std::uint8_t {
+  LINEAR = 0,
+  LN = 1,
+  LOG10 = 2,
+  LOG2 = 3,
+  EXP_E = 4,
+  EXP_10 = 5,
+  EXP_2 = 6,
+  INVERSE = 7,
+  SQUARE = 8,
+  CUBE = 9,
+  SQRT = 10,
+  CUBE_ROOT = 11,
+};
+
+double linearize(std::uint8_t code, double y) {
+  switch (code & 0x7F) {
+    case LN: return std::log(y);
+    case LOG10: return std::log10(y);
+    case LOG2: return std::log2(y);
+    case EXP_E: return std::exp(y);
+    case EXP_10: return std::pow(10.0, y);
+    case EXP_2: return std::exp2(y);
+    case INVERSE: return 1.0 / y;
+    case SQUARE: return std::pow(y, 2.0);
+    case CUBE: return std::pow(y, 3.0);
+    case SQRT: return std::sqrt(y);
+    case CUBE_ROOT: return std::cbrt(y);
+    default: return y;
+  }
+}
+
+}  // namespace
+
+std::expected<SdrRecordFullSensor, std::string> SdrRecordFullSensor::from_le_bytes(
+    std::span<const std::uint8_t> b) {
+  if (b.size() < kFixedLen) return std::unexpected(std::string("Input data too short for SdrRecordFullSensor"));
+  SdrRecordFullSensor r{};
+  r.owner_id = b[0];
+  r.owner_lun = b[1];
+  r.sensor_num = b[2];
+  r.entity_id = b[3];
+  r.entity_instance = b[4];
+  r.init = b[5];
+  r.capabilities = b[6];
+  r.sensor_type = b[7];
+  r.event_type = b[8];
+  r.assertion_mask = ipmi::le16(b, 9);
+  r.deassertion_mask = ipmi::le16(b, 11);
+  r.reading_mask = ipmi::le16(b, 13);
+  r.units1 = b[15];
+  r.units2 = b[16];
+  r.units3 = b[17];
+  r.linearization = b[18];
+  r.m_tolerance = ipmi::le16(b, 19);
+  r.b_accuracy = ipmi::le32(b, 21);
+  r.analog_flags = b[25];
+  r.nominal_reading = b[26];
+  r.normal_max = b[27];
+  r.normal_min = b[28];
+  r.sensor_max = b[29];
+  r.sensor_min = b[30];
+  r.upper_non_recoverable = b[31];
+  r.upper_critical = b[32];
+  r.upper_non_critical = b[33];
+  r.lower_non_recoverable = b[34];
+  r.lower_critical = b[35];
+  r.lower_non_critical = b[36];
+  r.positive_hysteresis = b[37];
+  r.negative_hysteresis = b[38];
+  r.reserved = {b[39], b[40]};
+  r.oem = b[41];
+  r.id_code = b[42];
+  r.id_string = id_from(b, 43, r.id_code);
+  return r;
+}
+
+int SdrRecordFullSensor::m() const { return sign_extend((m_tolerance & 0xFF) | ((m_tolerance >> 14) << 8), 10); }
+
+int SdrRecordFullSensor::b() const {
+  return sign_extend((b_accuracy & 0xFF) | (((b_accuracy >> 14) & 0x03) << 8), 10);
+}
+
+int SdrRecordFullSensor::b_exponent() const { return sign_extend((b_accuracy >> 24) & 0x0F, 4); }
+
+int SdrRecordFullSensor::r_exponent() const { return sign_extend(b_accuracy >> 28, 4); }
+
+double SdrRecordFullSensor::sdr_convert_sensor_reading(std::uint8_t raw) const {
+  double x = 0;
+  switch (analog_format()) {
+    case ANALOG_UNSIGNED: x = raw; break;
+    case ANALOG_ONES_COMPLEMENT:
+      // A negative one's-complement byte is one below its two's-complement
+      // value; 0xFF is minus zero.
+      x = (raw & 0x80) != 0 ? static_cast<std::int8_t>(static_cast<std::uint8_t>(raw + 1)) : raw;
+      break;
+    case ANALOG_TWOS_COMPLEMENT: x = static_cast<std::int8_t>(raw); break;
+    default: return 0.0;
+  }
+  const double y = (m() * x + b() * std::pow(10.0, b_exponent())) * std::pow(10.0, r_exponent());
+  return linearize(linearization, y);
+}
+
+std::string SdrRecordFullSensor::print_thresh_setting(bool readable, std::uint8_t raw,
+                                                      std::string_view separator) const {
+  std::string out(separator);
+  if (!readable) {
+    out += "na";
+  } else if (analog_format() == ANALOG_NONE) {
+    out += fmt::format("0x{:x}", raw);
+  } else {
+    out += format_fixed(sdr_convert_sensor_reading(raw), 3);
+  }
+  return out;
+}
+
+std::expected<SdrRecordCompactSensor, std::string> SdrRecordCompactSensor::from_le_bytes(
+    std::span<const std::uint8_t> b) {
+  if (b.size() < kMinLen) return std::unexpected(std::string("Input bytes too short"));
+  SdrRecordCompactSensor r{};
+  r.owner_id = b[0];
+  r.owner_lun = b[1];
+  r.sensor_num = b[2];
+  r.entity_id = b[3];
+  r.entity_instance = b[4];
+  r.init = b[5];
+  r.capabilities = b[6];
+  r.sensor_type = b[7];
+  r.event_type = b[8];
+  r.assertion_mask = ipmi::le16(b, 9);
+  r.deassertion_mask = ipmi::le16(b, 11);
+  r.reading_mask = ipmi::le16(b, 13);
+  r.units1 = b[15];
+  r.units2 = b[16];
+  r.units3 = b[17];
+  r.record_sharing = ipmi::le16(b, 18);
+  r.positive_hysteresis = b[20];
+  r.negative_hysteresis = b[21];
+  r.reserved = {b[22], b[23], b[24]};
+  r.oem = b[25];
+  r.id_code = b[26];
+  r.id_string = id_from(b, 27, r.id_code);
+  return r;
+}
+
+}  // namespace vantorctl::commands::sdr

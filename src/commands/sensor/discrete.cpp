@@ -1,0 +1,201 @@
+#include "commands/sensor/discrete.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "commands/sensor/names.hpp"
+#include "debug_control.hpp"
+#include "output.hpp"
+#include "text.hpp"
+
+namespace vantorctl::commands::sensor {
+
+namespace {
+
+constexpr std::size_t kMinSensorBody = 20;
+
+// Event-only record layout.
+constexpr std::size_t kEventOnlyMinBody = 13;
+constexpr std::size_t kEventOnlySensorType = 5;
+constexpr std::size_t kEventOnlyIdCode = 11;
+constexpr std::size_t kEventOnlyId = 12;
+
+// Event-only sensors the list leaves out: boot, OS and power-state events
+// that carry no state worth a line.
+constexpr std::array<std::string_view, 10> kFilteredNames = {
+    "OEM",      "SMSOS",     "OSLoad",      "Boot_Up",     "BIOSFRB2",
+    "BIOSPOST", "POWER_ON", "POWER_OFF",   "POWER_CYCLE", "POWER_RESET",
+};
+// System event, system boot initiated, OS boot, OS critical stop.
+constexpr std::array<std::uint8_t, 4> kFilteredTypes = {0x12, 0x1D, 0x1F, 0x20};
+
+// State cell of an event-only sensor without a reading.
+constexpr std::uint16_t kEventOnlyNoState = 0x0080;
+
+bool printable(std::uint8_t b) { return b >= 0x20 && b <= 0x7E; }
+
+// The trailing threshold cells, all "na".
+std::string na_threshold_cells() {
+  std::string cells = "| " + pad_right("na", 9);
+  for (int i = 0; i < 5; ++i) cells += " | " + pad_right("na", 9);
+  return cells;
+}
+
+std::string line_head(std::string_view name, std::uint8_t raw) {
+  return pad_right(name, 16) + " | 0x" + pad_right(fmt::format("{:x}", raw), 8) + " | " + pad_right("discrete", 10);
+}
+
+// A reading built from the record alone, for a discrete sensor whose record
+// does not parse.
+sdr::SensorReading basic_reading() {
+  sdr::SensorReading r;
+  r.unavailable = true;
+  return r;
+}
+
+// The id area of a record body: at most 16 bytes from at.
+std::span<const std::uint8_t> id_area(std::span<const std::uint8_t> body, std::size_t at) {
+  if (body.size() <= at) return {};
+  return body.subspan(at, std::min(body.size() - at, sdr::SENSOR_ID_MAX_LEN));
+}
+
+// A name from an id type/length byte and an id area; "Unknown" when there is
+// no usable length and no printable id.
+std::string discrete_name_by_id(std::uint8_t id_code, std::span<const std::uint8_t> area) {
+  std::size_t n = id_code & 0x1F;
+  if (n == 0) {
+    while (n < area.size() && printable(area[n])) ++n;
+    if (n == 0) return "Unknown";
+  }
+  if (n > sdr::SENSOR_ID_MAX_LEN) return "Unknown";
+  return decode_sensor_id(area.first(std::min(n, area.size())));
+}
+
+}  // namespace
+
+std::string format_discrete_line(const sdr::SensorReading& reading) {
+  const std::string name = decode_sensor_id(reading.id);
+  if (reading.valid) {
+    return line_head(name, reading.raw) + " | " + pad_right(fmt::format("0x{:02x}{:02x}", reading.state1, reading.state2), 6) +
+           na_threshold_cells() + " \n";
+  }
+  return line_head(name, 0) + " | " + pad_right("na", 6) + na_threshold_cells() + "\n";
+}
+
+std::string format_eventonly_line(std::string_view name, bool obtained, std::uint8_t raw, std::uint16_t state) {
+  return line_head(name, obtained ? raw : 0) + fmt::format(" | 0x{:04x}", obtained ? state : kEventOnlyNoState) +
+         na_threshold_cells() + "\n";
+}
+
+std::string discrete_sensor_fallback_name(std::span<const std::uint8_t> body, std::uint8_t record_type) {
+  std::string name = "Unknown";
+  if (record_type == sdr::SDR_RECORD_TYPE_FULL_SENSOR) {
+    if (const auto rec = sdr::SdrRecordFullSensor::from_le_bytes(body)) {
+      name = discrete_name_by_id(rec->id_code, rec->id_string);
+    }
+  } else if (record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR && body.size() >= sdr::SdrRecordCompactSensor::kMinLen) {
+    name = discrete_name_by_id(body[26], id_area(body, 27));
+  }
+  if (name == "Unknown" || name.empty()) {
+    diag(5, "Discrete sensor has Unknown/empty name, trying enhanced extraction\n");
+    name = extract_sensor_name_from_full_compact_data(body, record_type);
+    if (name.empty() || name == "Unknown") {
+      name = fmt::format("Discrete_{:02X}", body.size() >= kMinSensorBody ? body[2] : 0);
+    }
+  }
+  return name;
+}
+
+std::string eventonly_sensor_name(std::span<const std::uint8_t> body) {
+  const auto area = id_area(body, kEventOnlyId);
+  const std::size_t n = body[kEventOnlyIdCode] & 0x1F;
+  std::string name;
+  bool from_id = false;
+  if (n >= 1 && n <= sdr::SENSOR_ID_MAX_LEN) {
+    name = decode_sensor_id(area.first(std::min(n, area.size())));
+    from_id = true;
+  } else if (n == 0 && !area.empty() && printable(area[0])) {
+    std::size_t run = 0;
+    while (run < area.size() && printable(area[run])) ++run;
+    name = decode_sensor_id(area.first(run));
+    from_id = true;
+  }
+  if (!from_id || !is_clean_name(name)) name = extract_sensor_name_from_raw_data(body);
+  return name;
+}
+
+bool eventonly_name_filtered(std::string_view name) {
+  return std::find(kFilteredNames.begin(), kFilteredNames.end(), name) != kFilteredNames.end();
+}
+
+bool eventonly_type_filtered(std::uint8_t sensor_type) {
+  return std::find(kFilteredTypes.begin(), kFilteredTypes.end(), sensor_type) != kFilteredTypes.end();
+}
+
+void ipmi_sensor_print_fc_discrete(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body,
+                                   std::uint8_t record_type) {
+  auto reading = sdr::ipmi_sdr_read_sensor_value(intf, body, record_type);
+  if (reading) {
+    if (decode_sensor_id(reading->id).empty()) {
+      diag(5, "Discrete sensor has empty name but continuing with basic display\n");
+    }
+  } else {
+    diag(5, "Failed to read discrete sensor value, creating basic discrete sensor info\n");
+    reading = basic_reading();
+    const std::string name = discrete_sensor_fallback_name(body, record_type);
+    std::copy_n(name.begin(), std::min(name.size(), sdr::SENSOR_ID_MAX_LEN), reading->id.begin());
+    if (body.size() >= kMinSensorBody) {
+      const auto rsp = sdr::ipmi_sdr_get_sensor_reading_ipmb(intf, body[2], body[0], body[1] & 0x03, body[1] >> 4);
+      if (rsp && rsp->ccode == 0 && !rsp->bytes().empty()) {
+        const auto data = rsp->bytes();
+        reading->raw = data[0];
+        reading->valid = true;
+        reading->state1 = data.size() > 2 ? data[2] : 0;
+        reading->state2 = data.size() > 3 ? data[3] : 0;
+      }
+    }
+  }
+  // The verbose block is not printed yet: with -v the line stays as it is
+  // without it.
+  output::out(format_discrete_line(*reading));
+}
+
+void ipmi_sensor_print_eventonly(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body, std::uint8_t) {
+  if (body.size() < kEventOnlyMinBody) {
+    diag(5, "Error: Failed to parse event-only sensor record: {}\n", "Input bytes too short");
+    return;
+  }
+  std::string name = eventonly_sensor_name(body);
+  if (name.empty() || name == "Unknown") {
+    diag(5, "Event-only sensor name extraction failed, using sensor number fallback\n");
+    name = fmt::format("Event_{:02X}", body[2]);
+  }
+  if (eventonly_name_filtered(name)) {
+    diag(5, "Skipping event-only sensor with filtered name: {}\n", name);
+    return;
+  }
+  const std::uint8_t sensor_type = body[kEventOnlySensorType];
+  if (eventonly_type_filtered(sensor_type)) {
+    diag(5, "Skipping event-only sensor with filtered type: 0x{:02x}\n", sensor_type);
+    return;
+  }
+
+  const auto rsp = sdr::ipmi_sdr_get_sensor_reading_ipmb(intf, body[2], body[0], body[1] & 0x03, body[1] >> 4);
+  const bool obtained = rsp && rsp->ccode == 0 && !rsp->bytes().empty();
+  std::uint8_t raw = 0;
+  std::uint16_t state = 0;
+  if (obtained) {
+    const auto data = rsp->bytes();
+    raw = data[0];
+    const std::uint8_t first = data.size() > 2 ? data[2] : 0;
+    const std::uint8_t second = data.size() > 3 ? data[3] : 0;
+    state = static_cast<std::uint16_t>(first | (second << 8));
+  }
+  // The verbose block is not printed yet: with -v the line stays as it is
+  // without it.
+  output::out(format_eventonly_line(name, obtained, raw, state));
+}
+
+}  // namespace vantorctl::commands::sensor

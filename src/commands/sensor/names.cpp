@@ -1,0 +1,116 @@
+#include "commands/sensor/names.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "commands/sdr/record.hpp"
+#include "text.hpp"
+
+namespace vantorctl::commands::sensor {
+
+namespace {
+
+// Words that mark a run of printable bytes as a sensor name.
+constexpr std::array<std::string_view, 33> kNameKeywords = {
+    "Temp", "Temperature", "Voltage", "Current", "Power", "Fan",     "Speed", "CPU",  "PSU",      "Status", "Present",
+    "VCore", "VSoc",       "VDDIO",   "AUX",     "Inlet", "Outlet",  "Ambient", "VR", "MEM",      "PCIe",   "GPU",
+    "HDD",  "SSD",         "RAID",    "BIOS",    "Boot",  "WatchDog", "SEL",  "_",   "0",        "1",      "2",
+};
+
+// Event-only record: id type/length byte and id string.
+constexpr std::size_t kEventOnlyIdCode = 11;
+constexpr std::size_t kEventOnlyId = 12;
+// Full and compact records: where the id string starts.
+constexpr std::size_t kFullId = 43;
+constexpr std::size_t kCompactId = 27;
+// The name scan looks behind the fixed fields that hold no text.
+constexpr std::size_t kScanStart = 18;
+constexpr std::size_t kScanMinBody = 22;
+constexpr std::size_t kScanMinRun = 3;
+
+bool printable(std::uint8_t b) { return b >= 0x20 && b <= 0x7E; }
+
+// The number of printable bytes from at, at most 16 and within the body.
+std::size_t printable_run(std::span<const std::uint8_t> body, std::size_t at) {
+  std::size_t n = 0;
+  while (n < sdr::SENSOR_ID_MAX_LEN && at + n < body.size() && printable(body[at + n])) ++n;
+  return n;
+}
+
+std::string decode_trimmed(std::span<const std::uint8_t> bytes) {
+  return std::string(trim_whitespace(utf8_lossy(bytes)));
+}
+
+bool name_like(std::string_view candidate) {
+  for (const auto keyword : kNameKeywords) {
+    if (candidate.find(keyword) != std::string_view::npos) return true;
+  }
+  return std::all_of(candidate.begin(), candidate.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '+' ||
+           c == '-';
+  });
+}
+
+}  // namespace
+
+std::string decode_sensor_id(std::span<const std::uint8_t> bytes) {
+  const std::string text = utf8_lossy(bytes);
+  return std::string(trim_whitespace(trim_nul(text)));
+}
+
+bool is_clean_name(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x7F;
+  });
+}
+
+std::string extract_sensor_name_from_raw_data(std::span<const std::uint8_t> body) {
+  if (body.size() <= kEventOnlyId) return {};
+  const std::size_t n = body[kEventOnlyIdCode] & 0x1F;
+  if (n != 0 && body.size() >= kEventOnlyId + n) {
+    auto name = decode_sensor_id(body.subspan(kEventOnlyId, std::min(n, sdr::SENSOR_ID_MAX_LEN)));
+    if (is_clean_name(name)) return name;
+  }
+  const std::size_t run = printable_run(body, kEventOnlyId);
+  if (run == 0) return {};
+  return decode_trimmed(body.subspan(kEventOnlyId, run));
+}
+
+std::string extract_sensor_name_from_full_compact_data(std::span<const std::uint8_t> body,
+                                                       std::uint8_t record_type) {
+  std::size_t s = 0;
+  if (record_type == sdr::SDR_RECORD_TYPE_FULL_SENSOR) {
+    s = kFullId;
+  } else if (record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR) {
+    s = kCompactId;
+  } else {
+    return {};
+  }
+
+  if (body.size() > s) {
+    const std::size_t n = body[s - 1] & 0x1F;
+    if (n != 0 && s + n <= body.size()) {
+      auto name = decode_sensor_id(body.subspan(s, std::min(n, sdr::SENSOR_ID_MAX_LEN)));
+      if (is_clean_name(name)) return name;
+    }
+    const std::size_t run = printable_run(body, s);
+    if (run != 0) {
+      auto name = decode_trimmed(body.subspan(s, run));
+      if (!name.empty()) return name;
+    }
+  }
+
+  if (body.size() < kScanMinBody) return {};
+  std::string best;
+  for (std::size_t p = kScanStart; p + 4 <= body.size(); ++p) {
+    const std::size_t run = printable_run(body, p);
+    if (run < kScanMinRun) continue;
+    auto candidate = decode_trimmed(body.subspan(p, run));
+    if (candidate.empty() || !name_like(candidate)) continue;
+    if (candidate.size() > best.size()) best = std::move(candidate);
+  }
+  return best;
+}
+
+}  // namespace vantorctl::commands::sensor

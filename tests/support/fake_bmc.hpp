@@ -1,0 +1,103 @@
+// A fake controller with an SDR store and a sensor table: it answers the
+// requests of the SDR walk and of the sensor printers the way a controller
+// does (reservations, partial reads by offset and count, reading,
+// thresholds, factors), and can be told to answer the n-th request with a
+// given completion code or not at all. Every request is recorded with the
+// addressing context at the time it was sent.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ipmi/intf.hpp"
+#include "support/fake_intf.hpp"
+
+namespace vantorctl::testing {
+
+class FakeBmc {
+ public:
+  struct Record {
+    std::uint16_t id;
+    // The whole record, header first.
+    Bytes bytes;
+  };
+
+  // An answer as received, completion code first; absent: no answer.
+  using Answer = std::optional<Bytes>;
+
+  struct Sensor {
+    Answer reading = Bytes{0x00, 0x00, 0xC0, 0x00, 0x00};
+    Answer thresholds = Bytes{0xCB};
+    Answer factors = Bytes{0xC1};
+  };
+
+  // Get Device ID data: an SDR repository device that keeps no device SDRs.
+  Bytes device_id = {0x20, 0x01, 0x02, 0x15, 0x51, 0x02, 0x57, 0x01, 0x00, 0x11, 0x08};
+  // Get SDR Repository Info data; built from the store when absent.
+  std::optional<Bytes> repository_info;
+  // Get Device SDR Info data; built from the store when absent.
+  std::optional<Bytes> device_sdr_info;
+  // The largest partial read the controller answers; beyond it 0xCA.
+  std::uint8_t max_read = 0xFF;
+  std::vector<Record> records;
+  std::map<std::uint8_t, Sensor> sensors;
+  std::uint16_t reservation = 0x0100;
+
+  // Adds a record with the header's id.
+  void add_record(const Bytes& record);
+  // Answers the n-th request (counted from 1 over all requests) with the
+  // given answer instead.
+  void answer_request(std::size_t n, Answer answer) { overrides_[n] = std::move(answer); }
+
+  std::optional<ipmi::IpmiResponse> answer(const ipmi::IpmiRequest& req, const ipmi::IpmiContext& ctx);
+
+  const std::vector<SentRequest>& sent() const { return sent_; }
+  // The requests of one command, in order.
+  std::vector<SentRequest> sent(std::uint8_t netfn, std::uint8_t cmd) const;
+
+ private:
+  Answer get_sdr(const Bytes& data) const;
+  Bytes repository_info_data() const;
+
+  std::map<std::size_t, Answer> overrides_;
+  std::vector<SentRequest> sent_;
+};
+
+class FakeBmcIntf final : public ipmi::IpmiIntf {
+ public:
+  explicit FakeBmcIntf(std::shared_ptr<FakeBmc> bmc, ipmi::IpmiContext context = set_up_context())
+      : bmc_(std::move(bmc)), context_(context) {}
+
+  // The context after the interface's set-up: the response size of the
+  // kernel device.
+  static ipmi::IpmiContext set_up_context() {
+    ipmi::IpmiContext ctx;
+    ctx.max_request_size = 38;
+    ctx.max_response_size = 35;
+    return ctx;
+  }
+
+  ipmi::IpmiContext& context() override { return context_; }
+  std::expected<void, IpmiError> setup() override { return {}; }
+  std::expected<void, IpmiError> open() override { return {}; }
+  void close() override {}
+  std::optional<ipmi::IpmiResponse> sendrecv(const ipmi::IpmiRequest& req) override {
+    return bmc_->answer(req, context_);
+  }
+  std::optional<ipmi::IpmiResponse> send_sol(std::span<const std::uint8_t>) override { return std::nullopt; }
+  std::optional<ipmi::IpmiResponse> recv_sol() override { return std::nullopt; }
+  std::expected<void, IpmiError> keepalive() override { return {}; }
+  std::expected<void, IpmiError> set_my_addr(std::uint8_t addr) override {
+    context_.my_addr = addr;
+    return {};
+  }
+
+ private:
+  std::shared_ptr<FakeBmc> bmc_;
+  ipmi::IpmiContext context_;
+};
+
+}  // namespace vantorctl::testing
