@@ -9,6 +9,7 @@
 #include "commands/sensor/factors.hpp"
 #include "debug_control.hpp"
 #include "ipmi/ipmi.hpp"
+#include "output.hpp"
 #include "text.hpp"
 
 namespace vantorctl::commands::sdr {
