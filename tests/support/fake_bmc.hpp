@@ -81,7 +81,11 @@ class FakeBmcIntf final : public ipmi::IpmiIntf {
   }
 
   ipmi::IpmiContext& context() override { return context_; }
-  std::expected<void, IpmiError> setup() override { return {}; }
+  std::expected<void, IpmiError> setup() override {
+    context_.max_request_size = 38;
+    context_.max_response_size = 35;
+    return {};
+  }
   std::expected<void, IpmiError> open() override { return {}; }
   void close() override {}
   std::optional<ipmi::IpmiResponse> sendrecv(const ipmi::IpmiRequest& req) override {

@@ -1,0 +1,80 @@
+// The sensor and sdr groups run from the command line through start-up.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "main.hpp"
+#include "support/capture.hpp"
+#include "support/fake_bmc.hpp"
+#include "support/run.hpp"
+#include "support/sdr_records.hpp"
+
+namespace vantorctl {
+namespace {
+
+using testing::Bytes;
+
+class SensorRunTest : public testing::ProcessTest {
+ protected:
+  void SetUp() override {
+    ProcessTest::SetUp();
+    ::unsetenv(logging::kFilterVar);
+    ::setenv(logging::kStyleVar, "never", 1);
+    platform_.make_intf = [this](std::uint8_t, const ipmi::IpmiContext& start) {
+      return std::make_unique<testing::FakeBmcIntf>(bmc_, start);
+    };
+    testing::FullSensorSpec fan;
+    fan.sensor_num = 0x30;
+    fan.entity_id = 0x1D;
+    fan.units2 = 18;
+    fan.m = 100;
+    fan.name = "FAN1";
+    bmc_->add_record(testing::sdr_record(0x0001, 0x01, fan.body()));
+    bmc_->sensors[0x30].reading = Bytes{0x00, 0x36, 0xC0, 0x00};
+  }
+  void TearDown() override {
+    ::unsetenv(logging::kStyleVar);
+    ProcessTest::TearDown();
+  }
+  int run(std::vector<std::string> words) {
+    words.insert(words.begin(), "vantorctl");
+    testing::Argv argv(words);
+    return run_main(argv.argc(), argv.argv(), platform_);
+  }
+
+  std::shared_ptr<testing::FakeBmc> bmc_ = std::make_shared<testing::FakeBmc>();
+  Platform platform_;
+};
+
+TEST_F(SensorRunTest, SensorAloneListsTheSensors) {
+  // FAN1: 100 * 0x36 = 5400 RPM; thresholds cannot be read.
+  const std::string line =
+      "FAN1             | 5400.000   | RPM        | ok    | na        | na        | na        | na        "
+      "| na        | na        \n";
+  EXPECT_EQ(run({"sensor"}), 0);
+  EXPECT_EQ(captured_.out, line);
+  captured_.clear();
+  EXPECT_EQ(run({"-c", "sensor", "list"}), 0);
+  EXPECT_EQ(captured_.out, line);
+  captured_.clear();
+  EXPECT_EQ(run({"-c", "sdr", "elist", "full"}), 0);
+  EXPECT_EQ(captured_.out, line);
+  EXPECT_EQ(captured_.err, "");
+}
+
+TEST_F(SensorRunTest, AFailedListIsReportedAndEndsWithStatusZero) {
+  bmc_->records[0].bytes.resize(5);
+  bmc_->records[0].bytes[4] = 0;  // a record of length 0
+  EXPECT_EQ(run({"sensor", "list"}), 0);
+  EXPECT_EQ(captured_.out, "");
+  EXPECT_EQ(captured_.err, "[ERROR] Error: Response error: No response received\n");
+
+  captured_.clear();
+  bmc_->repository_info = Bytes{0x51};
+  EXPECT_EQ(run({"sdr", "info"}), 0);
+  EXPECT_EQ(captured_.err, "[ERROR] Error: Response error: No response received\n");
+}
+
+}  // namespace
+}  // namespace vantorctl
