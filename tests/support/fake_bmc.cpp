@@ -52,7 +52,9 @@ FakeBmc::Answer FakeBmc::get_sdr(const Bytes& data) const {
   Bytes out{0x00, static_cast<std::uint8_t>(next_id), static_cast<std::uint8_t>(next_id >> 8)};
   const Bytes& rec = it->bytes;
   const std::size_t end = std::min(rec.size(), offset + count);
-  if (offset < end) out.insert(out.end(), rec.begin() + static_cast<std::ptrdiff_t>(offset), rec.begin() + static_cast<std::ptrdiff_t>(end));
+  if (offset < end)
+    out.insert(out.end(), rec.begin() + static_cast<std::ptrdiff_t>(offset),
+               rec.begin() + static_cast<std::ptrdiff_t>(end));
   return out;
 }
 

@@ -10,7 +10,7 @@ namespace vantorctl::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct FullSensorSpec {
+struct FullSensorFields {
   std::uint8_t owner_id = 0x20;
   std::uint8_t owner_lun = 0x00;
   std::uint8_t sensor_num = 0x01;
@@ -36,7 +36,7 @@ struct FullSensorSpec {
   Bytes body() const;
 };
 
-struct CompactSensorSpec {
+struct CompactSensorFields {
   std::uint8_t owner_id = 0x20;
   std::uint8_t owner_lun = 0x00;
   std::uint8_t sensor_num = 0x40;
@@ -53,7 +53,7 @@ struct CompactSensorSpec {
   Bytes body() const;
 };
 
-struct EventOnlySpec {
+struct EventOnlyFields {
   std::uint8_t owner_id = 0x20;
   std::uint8_t owner_lun = 0x00;
   std::uint8_t sensor_num = 0x50;

@@ -45,9 +45,7 @@ std::uint8_t byte_at(std::span<const std::uint8_t> bytes, std::size_t i) { retur
 std::string ccode_text(std::uint8_t ccode) { return IpmiError::completion_code(ccode).message(); }
 
 // The repository version numbers this walk knows.
-bool known_repository_version(std::uint8_t version) {
-  return version == 0x01 || version == 0x02 || version == 0x51;
-}
+bool known_repository_version(std::uint8_t version) { return version == 0x01 || version == 0x02 || version == 0x51; }
 
 // The repository information as 20 bytes, in the layout the level-4
 // diagnostic shows: fields aligned as a C structure would hold them.
@@ -121,8 +119,8 @@ std::uint8_t partial_read_size(const ipmi::IpmiContext& ctx) {
   const auto less = [](unsigned a, unsigned b) { return a > b ? a - b : 0u; };
   unsigned s = 0;
   const bool direct = ctx.target_addr == 0 || ctx.target_addr == ctx.my_addr;
-  const bool double_bridged = ctx.transit_addr() != 0 &&
-                              (ctx.transit_addr() != ctx.target_addr || ctx.transit_channel() != ctx.target_channel);
+  const bool double_bridged =
+      ctx.transit_addr() != 0 && (ctx.transit_addr() != ctx.target_addr || ctx.transit_channel() != ctx.target_channel);
   if (direct) {
     s = m == 0 ? 25 : m;
   } else if (double_bridged) {
@@ -136,9 +134,12 @@ std::uint8_t partial_read_size(const ipmi::IpmiContext& ctx) {
 
 std::array<std::uint8_t, 6> get_sdr_data(std::uint16_t reservation, std::uint16_t record, std::uint8_t offset,
                                          std::uint8_t count) {
-  return {static_cast<std::uint8_t>(reservation), static_cast<std::uint8_t>(reservation >> 8),
-          static_cast<std::uint8_t>(record),      static_cast<std::uint8_t>(record >> 8),
-          offset,                                 count};
+  return {static_cast<std::uint8_t>(reservation),
+          static_cast<std::uint8_t>(reservation >> 8),
+          static_cast<std::uint8_t>(record),
+          static_cast<std::uint8_t>(record >> 8),
+          offset,
+          count};
 }
 
 }  // namespace

@@ -137,8 +137,7 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
   // The name only matters to the diagnostics; build it when they print.
   const auto name = [&] { return debug_string(sensor_id_text(r.id)); };
 
-  const auto rsp =
-      ipmi_sdr_get_sensor_reading_ipmb(intf, sensor_num, owner_id, owner_lun & 0x03, owner_lun >> 4);
+  const auto rsp = ipmi_sdr_get_sensor_reading_ipmb(intf, sensor_num, owner_id, owner_lun & 0x03, owner_lun >> 4);
   if (!rsp) {
     if (diag_enabled(5)) output::print("Error reading sensor [{}] (#{})\n", fmt::join(r.id, ", "), sensor_num);
     return r;
@@ -174,8 +173,7 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
   const auto data = rsp->bytes();
   if (data.size() < 2) {
     if (diag_enabled(5)) {
-      output::print("Sensor {} response length {} < 2, but may still have reading in data[0]\n", name(),
-                    data.size());
+      output::print("Sensor {} response length {} < 2, but may still have reading in data[0]\n", name(), data.size());
     }
     if (data.empty()) {
       if (diag_enabled(5)) output::print("Sensor {} has no data, returning with invalid reading\n", name());
@@ -197,8 +195,8 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
     if ((status & SCANNING_ENABLED) == 0) {
       r.scanning_disabled = true;
       if (diag_enabled(5)) {
-        output::print("Sensor {} (#{:02x}) scanning disabled (data[1]=0x{:02x}), but continuing\n", name(),
-                      sensor_num, status);
+        output::print("Sensor {} (#{:02x}) scanning disabled (data[1]=0x{:02x}), but continuing\n", name(), sensor_num,
+                      status);
       }
     }
   }
@@ -210,8 +208,8 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
                                        (r.unavailable || r.scanning_disabled));
   if (invalid) {
     if (diag_enabled(5)) {
-      output::print("Sensor {} (#{:02x}) has invalid reading 0x{:02x}, marking as unavailable\n", name(),
-                    sensor_num, raw);
+      output::print("Sensor {} (#{:02x}) has invalid reading 0x{:02x}, marking as unavailable\n", name(), sensor_num,
+                    raw);
     }
     r.valid = false;
     r.unavailable = true;

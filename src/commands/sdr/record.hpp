@@ -132,8 +132,7 @@ struct SdrRecordCompactSensor {
 // The unit text of a sensor: the base unit, combined with the modifier unit
 // by the relation (1 base/modifier, 2 base*modifier), "% " in front for a
 // percentage.
-std::string ipmi_sdr_get_unit_string(bool percentage, std::uint8_t relation, std::uint8_t base,
-                                     std::uint8_t modifier);
+std::string ipmi_sdr_get_unit_string(bool percentage, std::uint8_t relation, std::uint8_t base, std::uint8_t modifier);
 
 // The name of an IPMI unit type code, "invalid" beyond the table.
 std::string_view sensor_unit_name(std::uint8_t code);

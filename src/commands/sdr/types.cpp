@@ -31,8 +31,7 @@ constexpr std::array<RecordTypeRow, 7> kRecordTypes = {{
 
 constexpr std::uint8_t kNoRecordType = 0xFE;
 
-constexpr std::array<std::string_view, 4> kUpdateSupport = {"unspecified", "non-modal", "modal",
-                                                            "modal and non-modal"};
+constexpr std::array<std::string_view, 4> kUpdateSupport = {"unspecified", "non-modal", "modal", "modal and non-modal"};
 
 cli::Arg record_type_arg() {
   std::vector<cli::Word> words;
@@ -95,10 +94,17 @@ std::string SdrRepositoryInfo::format_standard() const {
   const std::uint8_t op = operation_support;
   std::string free;
   switch (free_space) {
-    case 0x0000: free = "none (full)"; break;
-    case 0xFFFE: free = "> 64Kb - 2 bytes"; break;
-    case 0xFFFF: free = "unspecified"; break;
-    default: free = fmt::format("{} bytes", free_space);
+    case 0x0000:
+      free = "none (full)";
+      break;
+    case 0xFFFE:
+      free = "> 64Kb - 2 bytes";
+      break;
+    case 0xFFFF:
+      free = "unspecified";
+      break;
+    default:
+      free = fmt::format("{} bytes", free_space);
   }
   const std::string addition =
       (op & SDR_OP_PARTIAL_ADD) != 0 && addition_timestamp != 0 ? format_timestamp(addition_timestamp) : "NA";

@@ -25,8 +25,7 @@ constexpr std::size_t kEventOnlyId = 12;
 // Event-only sensors the list leaves out: boot, OS and power-state events
 // that carry no state worth a line.
 constexpr std::array<std::string_view, 10> kFilteredNames = {
-    "OEM",      "SMSOS",     "OSLoad",      "Boot_Up",     "BIOSFRB2",
-    "BIOSPOST", "POWER_ON", "POWER_OFF",   "POWER_CYCLE", "POWER_RESET",
+    "OEM", "SMSOS", "OSLoad", "Boot_Up", "BIOSFRB2", "BIOSPOST", "POWER_ON", "POWER_OFF", "POWER_CYCLE", "POWER_RESET",
 };
 // System event, system boot initiated, OS boot, OS critical stop.
 constexpr std::array<std::uint8_t, 4> kFilteredTypes = {0x12, 0x1D, 0x1F, 0x20};
@@ -78,8 +77,8 @@ std::string discrete_name_by_id(std::uint8_t id_code, std::span<const std::uint8
 std::string format_discrete_line(const sdr::SensorReading& reading) {
   const std::string name = decode_sensor_id(reading.id);
   if (reading.valid) {
-    return line_head(name, reading.raw) + " | " + pad_right(fmt::format("0x{:02x}{:02x}", reading.state1, reading.state2), 6) +
-           na_threshold_cells() + " \n";
+    return line_head(name, reading.raw) + " | " +
+           pad_right(fmt::format("0x{:02x}{:02x}", reading.state1, reading.state2), 6) + na_threshold_cells() + " \n";
   }
   return line_head(name, 0) + " | " + pad_right("na", 6) + na_threshold_cells() + "\n";
 }
@@ -95,7 +94,8 @@ std::string discrete_sensor_fallback_name(std::span<const std::uint8_t> body, st
     if (const auto rec = sdr::SdrRecordFullSensor::from_le_bytes(body)) {
       name = discrete_name_by_id(rec->id_code, rec->id_string);
     }
-  } else if (record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR && body.size() >= sdr::SdrRecordCompactSensor::kMinLen) {
+  } else if (record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR &&
+             body.size() >= sdr::SdrRecordCompactSensor::kMinLen) {
     name = discrete_name_by_id(body[26], id_area(body, 27));
   }
   if (name == "Unknown" || name.empty()) {
@@ -134,8 +134,7 @@ bool eventonly_type_filtered(std::uint8_t sensor_type) {
   return std::find(kFilteredTypes.begin(), kFilteredTypes.end(), sensor_type) != kFilteredTypes.end();
 }
 
-void ipmi_sensor_print_fc_discrete(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body,
-                                   std::uint8_t record_type) {
+void ipmi_sensor_print_fc_discrete(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body, std::uint8_t record_type) {
   auto reading = sdr::ipmi_sdr_read_sensor_value(intf, body, record_type);
   if (reading) {
     if (decode_sensor_id(reading->id).empty()) {

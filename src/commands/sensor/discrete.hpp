@@ -29,9 +29,7 @@ std::string eventonly_sensor_name(std::span<const std::uint8_t> body);
 bool eventonly_name_filtered(std::string_view name);
 bool eventonly_type_filtered(std::uint8_t sensor_type);
 
-void ipmi_sensor_print_fc_discrete(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body,
-                                   std::uint8_t record_type);
-void ipmi_sensor_print_eventonly(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body,
-                                 std::uint8_t record_type);
+void ipmi_sensor_print_fc_discrete(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body, std::uint8_t record_type);
+void ipmi_sensor_print_eventonly(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body, std::uint8_t record_type);
 
 }  // namespace vantorctl::commands::sensor

@@ -21,15 +21,13 @@ constexpr std::size_t kFactorsLen = 7;
 
 }  // namespace
 
-bool ipmi_sensor_get_sensor_reading_factors(ipmi::IpmiIntf& intf, sdr::SdrRecordFullSensor& record,
-                                            std::uint8_t raw) {
+bool ipmi_sensor_get_sensor_reading_factors(ipmi::IpmiIntf& intf, sdr::SdrRecordFullSensor& record, std::uint8_t raw) {
   const std::array<std::uint8_t, 2> data{record.sensor_num, raw};
-  const auto req =
-      ipmi::IpmiRequest::make(ipmi::NETFN_SE, sdr::GET_SENSOR_FACTORS, data, record.owner_lun & 0x03);
+  const auto req = ipmi::IpmiRequest::make(ipmi::NETFN_SE, sdr::GET_SENSOR_FACTORS, data, record.owner_lun & 0x03);
   const auto rsp = sdr::sendrecv_to_sensor_owner(intf, req, record.owner_id, record.owner_lun >> 4);
   if (!rsp) {
-    output::eprint("Error updating reading factor for sensor {} (#{})\n",
-                   trim_nul(utf8_lossy(record.id_string)), record.sensor_num);
+    output::eprint("Error updating reading factor for sensor {} (#{})\n", trim_nul(utf8_lossy(record.id_string)),
+                   record.sensor_num);
     return false;
   }
   if (rsp->ccode != 0 || rsp->bytes().size() < kFactorsLen) {

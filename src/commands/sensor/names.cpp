@@ -12,9 +12,9 @@ namespace {
 
 // Words that mark a run of printable bytes as a sensor name.
 constexpr std::array<std::string_view, 33> kNameKeywords = {
-    "Temp", "Temperature", "Voltage", "Current", "Power", "Fan",     "Speed", "CPU",  "PSU",      "Status", "Present",
-    "VCore", "VSoc",       "VDDIO",   "AUX",     "Inlet", "Outlet",  "Ambient", "VR", "MEM",      "PCIe",   "GPU",
-    "HDD",  "SSD",         "RAID",    "BIOS",    "Boot",  "WatchDog", "SEL",  "_",   "0",        "1",      "2",
+    "Temp",  "Temperature", "Voltage", "Current", "Power", "Fan",      "Speed",   "CPU", "PSU", "Status", "Present",
+    "VCore", "VSoc",        "VDDIO",   "AUX",     "Inlet", "Outlet",   "Ambient", "VR",  "MEM", "PCIe",   "GPU",
+    "HDD",   "SSD",         "RAID",    "BIOS",    "Boot",  "WatchDog", "SEL",     "_",   "0",   "1",      "2",
 };
 
 // Event-only record: id type/length byte and id string.
@@ -77,8 +77,7 @@ std::string extract_sensor_name_from_raw_data(std::span<const std::uint8_t> body
   return decode_trimmed(body.subspan(kEventOnlyId, run));
 }
 
-std::string extract_sensor_name_from_full_compact_data(std::span<const std::uint8_t> body,
-                                                       std::uint8_t record_type) {
+std::string extract_sensor_name_from_full_compact_data(std::span<const std::uint8_t> body, std::uint8_t record_type) {
   std::size_t s = 0;
   if (record_type == sdr::SDR_RECORD_TYPE_FULL_SENSOR) {
     s = kFullId;

@@ -23,7 +23,6 @@ std::string extract_sensor_name_from_raw_data(std::span<const std::uint8_t> body
 // A name found in a full or compact record body, from its id string, the
 // printable bytes where the id string belongs, or a scan of the body for a
 // plausible name; possibly empty, never "Unknown".
-std::string extract_sensor_name_from_full_compact_data(std::span<const std::uint8_t> body,
-                                                       std::uint8_t record_type);
+std::string extract_sensor_name_from_full_compact_data(std::span<const std::uint8_t> body, std::uint8_t record_type);
 
 }  // namespace vantorctl::commands::sensor

@@ -66,8 +66,7 @@ std::expected<void, Error> ipmi_sensor_main(std::unique_ptr<ipmi::IpmiIntf> intf
   return ipmi_sensor_list(std::move(intf));
 }
 
-void ipmi_sensor_print_record(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body,
-                              std::uint8_t record_type) {
+void ipmi_sensor_print_record(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body, std::uint8_t record_type) {
   switch (record_type) {
     case sdr::SDR_RECORD_TYPE_FULL_SENSOR:
     case sdr::SDR_RECORD_TYPE_COMPACT_SENSOR:
@@ -79,8 +78,11 @@ void ipmi_sensor_print_record(ipmi::IpmiIntf& intf, std::span<const std::uint8_t
         ipmi_sensor_print_fc_discrete(intf, body, record_type);
       }
       break;
-    case sdr::SDR_RECORD_TYPE_EVENTONLY_SENSOR: ipmi_sensor_print_eventonly(intf, body, record_type); break;
-    default: break;
+    case sdr::SDR_RECORD_TYPE_EVENTONLY_SENSOR:
+      ipmi_sensor_print_eventonly(intf, body, record_type);
+      break;
+    default:
+      break;
   }
 }
 

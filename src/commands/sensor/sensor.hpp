@@ -31,7 +31,6 @@ std::expected<void, Error> ipmi_sensor_list(std::unique_ptr<ipmi::IpmiIntf> intf
 
 // Hands one record to the printer of its kind; other record types print
 // nothing.
-void ipmi_sensor_print_record(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body,
-                              std::uint8_t record_type);
+void ipmi_sensor_print_record(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body, std::uint8_t record_type);
 
 }  // namespace vantorctl::commands::sensor

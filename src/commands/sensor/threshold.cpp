@@ -88,8 +88,7 @@ SensorThresholds SensorThresholds::from_le_bytes(std::span<const std::uint8_t> b
   return SensorThresholds{at(0), at(1), at(2), at(3), at(4), at(5), at(6)};
 }
 
-std::optional<SensorThresholds> ipmi_sensor_get_thresholds(ipmi::IpmiIntf& intf,
-                                                           std::span<const std::uint8_t> body) {
+std::optional<SensorThresholds> ipmi_sensor_get_thresholds(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body) {
   if (body.size() < kMinSensorBody) return std::nullopt;
   const std::uint8_t owner = body[0];
   const std::uint8_t channel = body[1] >> 4;
@@ -159,9 +158,9 @@ std::string dump_sensor_fc_threshold_csv(const sdr::SensorReading& reading, bool
   return line;
 }
 
-std::string dump_sensor_fc_threshold_extended(const sdr::SensorReading& reading, bool,
-                                              const SensorThresholds&, OutputMode mode,
-                                              std::span<const std::uint8_t> body, std::uint8_t record_type) {
+std::string dump_sensor_fc_threshold_extended(const sdr::SensorReading& reading, bool, const SensorThresholds&,
+                                              OutputMode mode, std::span<const std::uint8_t> body,
+                                              std::uint8_t record_type) {
   const auto place = sensor_place(body, record_type);
   std::string line = pad_right(sensor_name(reading), 16) + " | ";
   line += fmt::format("{:02X}h | ", place.sensor_num);
@@ -186,8 +185,10 @@ std::string format_no_reading_line(std::string_view name) {
 std::string threshold_sensor_fallback_name(std::span<const std::uint8_t> body, std::uint8_t record_type) {
   std::string name = "Unknown";
   if (record_type == sdr::SDR_RECORD_TYPE_FULL_SENSOR) {
-    if (const auto rec = sdr::SdrRecordFullSensor::from_le_bytes(body)) name = named_by_id(rec->id_code, rec->id_string);
-  } else if (record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR && body.size() >= sdr::SdrRecordCompactSensor::kMinLen) {
+    if (const auto rec = sdr::SdrRecordFullSensor::from_le_bytes(body))
+      name = named_by_id(rec->id_code, rec->id_string);
+  } else if (record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR &&
+             body.size() >= sdr::SdrRecordCompactSensor::kMinLen) {
     name = named_by_id(body[26], body.subspan(27));
   }
   if (name == "Unknown" || name.empty()) {

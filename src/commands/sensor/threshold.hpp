@@ -55,8 +55,7 @@ extern const std::array<ThresholdColumn, 6> THRESHOLD_COLUMNS;
 // the one exchange when the owner is bridged). Nothing when no answer came,
 // the completion code is not 0 or the answer carries no data; also for a
 // body too short to name the sensor.
-std::optional<SensorThresholds> ipmi_sensor_get_thresholds(ipmi::IpmiIntf& intf,
-                                                           std::span<const std::uint8_t> body);
+std::optional<SensorThresholds> ipmi_sensor_get_thresholds(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body);
 
 // The status word of the threshold comparison bits; the default text for a
 // reading that is not valid.
@@ -79,7 +78,6 @@ std::string format_no_reading_line(std::string_view name);
 std::string threshold_sensor_fallback_name(std::span<const std::uint8_t> body, std::uint8_t record_type);
 
 // Prints one threshold sensor of the list.
-void ipmi_sensor_print_fc_threshold(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body,
-                                    std::uint8_t record_type);
+void ipmi_sensor_print_fc_threshold(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body, std::uint8_t record_type);
 
 }  // namespace vantorctl::commands::sensor

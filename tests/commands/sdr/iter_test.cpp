@@ -27,11 +27,12 @@ class SdrIterTest : public testing::ProcessTest {
   // Three records: a full sensor with a 48-byte body, an MC locator and an
   // event-only sensor.
   void add_three_records() {
-    testing::FullSensorSpec full;
+    testing::FullSensorFields full;
     full.name = "FAN_1";  // 43 + 5 = 48 bytes
     bmc_->add_record(testing::sdr_record(0x0010, 0x01, full.body()));
-    bmc_->add_record(testing::sdr_record(0x0011, 0x12, Bytes{0x20, 0x00, 0x00, 0x9F, 0, 0, 0, 0x06, 0x01, 0, 0xC3, 'B', 'M', 'C'}));
-    bmc_->add_record(testing::sdr_record(0x0012, 0x03, testing::EventOnlySpec{}.body()));
+    bmc_->add_record(
+        testing::sdr_record(0x0011, 0x12, Bytes{0x20, 0x00, 0x00, 0x9F, 0, 0, 0, 0x06, 0x01, 0, 0xC3, 'B', 'M', 'C'}));
+    bmc_->add_record(testing::sdr_record(0x0012, 0x03, testing::EventOnlyFields{}.body()));
   }
 
   std::vector<SdrRecordHeader> walk(SdrIterator& it) {
@@ -96,13 +97,11 @@ TEST_F(SdrIterTest, ChoosesTheStoreFromTheDeviceId) {
     std::optional<bool> device_sdrs;  // absent: no iterator
   };
   const std::vector<Case> cases = {
-      {0x01, 0x02, false, false},
-      {0x81, 0x02, false, false},         // device SDRs and a repository: the repository
-      {0x81, 0x01, false, true},          // device SDRs only, sensor device
-      {0x81, 0x00, false, std::nullopt},  // device SDRs only, not a sensor device
-      {0x01, 0x00, false, false},         // no device SDRs: the repository all the same
-      {0x01, 0x02, true, true},
-      {0x81, 0x00, true, true},
+      {0x01, 0x02, false, false},        {0x81, 0x02, false, false},  // device SDRs and a repository: the repository
+      {0x81, 0x01, false, true},                                      // device SDRs only, sensor device
+      {0x81, 0x00, false, std::nullopt},                              // device SDRs only, not a sensor device
+      {0x01, 0x00, false, false},                                     // no device SDRs: the repository all the same
+      {0x01, 0x02, true, true},          {0x81, 0x00, true, true},
   };
   log_level("error");
   for (const auto& c : cases) {
@@ -198,7 +197,8 @@ TEST_F(SdrIterTest, RepositoryVersionsAndDiagnostics) {
     bmc_->repository_info = Bytes{version, 0x03, 0x00, 0x00, 0x08, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0, 0x0E};
     EXPECT_TRUE(SdrIterator::create(*intf_, false));
     const bool known = version == 0x51 || version == 0x01 || version == 0x02;
-    EXPECT_EQ(captured_.err, known ? "" : fmt::format("[WARN ] WARNING: Unknown SDR repository version 0x{:02x}\n", version));
+    EXPECT_EQ(captured_.err,
+              known ? "" : fmt::format("[WARN ] WARNING: Unknown SDR repository version 0x{:02x}\n", version));
   }
 
   captured_.clear();
@@ -581,7 +581,7 @@ TEST_F(SdrIterTest, CollectsTheRestOfTheWalk) {
   EXPECT_EQ((*records)[0].version, 0x51);
   EXPECT_TRUE((*records)[0].body.empty());
   EXPECT_EQ((*records)[1].id, 0x0012);
-  EXPECT_EQ((*records)[1].body, testing::walk_body(testing::EventOnlySpec{}.body()));
+  EXPECT_EQ((*records)[1].body, testing::walk_body(testing::EventOnlyFields{}.body()));
 }
 
 TEST_F(SdrIterTest, ReservationRequest) {

@@ -21,8 +21,10 @@ class SensorReadingTest : public testing::ProcessTest {
   std::optional<SensorReading> read(const Bytes& record_body, std::uint8_t type) {
     return ipmi_sdr_read_sensor_value(intf_, testing::walk_body(record_body), type);
   }
-  std::optional<SensorReading> read_full(const testing::FullSensorSpec& spec) { return read(spec.body(), 0x01); }
-  void reading_answer(std::uint8_t sensor, FakeBmc::Answer answer) { bmc_->sensors[sensor].reading = std::move(answer); }
+  std::optional<SensorReading> read_full(const testing::FullSensorFields& fields) { return read(fields.body(), 0x01); }
+  void reading_answer(std::uint8_t sensor, FakeBmc::Answer answer) {
+    bmc_->sensors[sensor].reading = std::move(answer);
+  }
 
   std::shared_ptr<FakeBmc> bmc_ = std::make_shared<FakeBmc>();
   FakeBmcIntf intf_{bmc_};
@@ -34,9 +36,9 @@ std::string id_of(const SensorReading& r) { return sensor_id_text(r.id); }
 constexpr const char* kTargetLine = "intf target_ipmb_addr 0x20 intf target_addr0x0 intf target_channel 0xf\n";
 
 TEST_F(SensorReadingTest, ThresholdSensorWithAnalogReading) {
-  testing::FullSensorSpec spec;  // M = 1, B = 0, unsigned, degrees C
+  testing::FullSensorFields fields;  // M = 1, B = 0, unsigned, degrees C
   reading_answer(0x01, Bytes{0x00, 0x19, 0xC0, 0x10, 0x80});
-  const auto r = read_full(spec);
+  const auto r = read_full(fields);
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->valid);
   EXPECT_TRUE(r->has_analog);
@@ -75,10 +77,10 @@ TEST_F(SensorReadingTest, ValidityOfTheRawReading) {
       {"0xFF discrete", 0x6F, {0x00, 0xFF, 0xC0}, false, true, false, 0x00},
   };
   for (const auto& c : cases) {
-    testing::FullSensorSpec spec;
-    spec.event_type = c.event_type;
+    testing::FullSensorFields fields;
+    fields.event_type = c.event_type;
     reading_answer(0x01, c.answer);
-    const auto r = read_full(spec);
+    const auto r = read_full(fields);
     ASSERT_TRUE(r) << c.what;
     EXPECT_EQ(r->valid, c.valid) << c.what;
     EXPECT_EQ(r->unavailable, c.unavailable) << c.what;
@@ -92,10 +94,10 @@ TEST_F(SensorReadingTest, ValidityOfTheRawReading) {
 }
 
 TEST_F(SensorReadingTest, CompletionCodes) {
-  testing::FullSensorSpec spec;
+  testing::FullSensorFields fields;
   for (const std::uint8_t cc : {0xC0, 0xC1, 0xC3}) {
     reading_answer(0x01, Bytes{cc, 0x19, 0xC0});
-    const auto r = read_full(spec);
+    const auto r = read_full(fields);
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->valid);
     EXPECT_TRUE(r->scanning_disabled);
@@ -105,7 +107,7 @@ TEST_F(SensorReadingTest, CompletionCodes) {
   // Any other code: no data, or data that is not the sensor's.
   for (const auto& answer : {Bytes{0xCB}, Bytes{0xCB, 0x19, 0xC0, 0x00}, Bytes{0xD5, 0x2D}}) {
     reading_answer(0x01, answer);
-    const auto r = read_full(spec);
+    const auto r = read_full(fields);
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->valid);
     EXPECT_EQ(r->raw, 0);
@@ -116,74 +118,78 @@ TEST_F(SensorReadingTest, CompletionCodes) {
   VERBOSE_LEVEL = 5;
   captured_.clear();
   reading_answer(0x01, Bytes{0xCB});
-  read_full(spec);
+  read_full(fields);
   EXPECT_EQ(captured_.out, std::string(kTargetLine) +
-            "Sensor \"CPU1 Temp\" (#01) reading has ccode 0xcb\n"
-            "Sensor \"CPU1 Temp\" (#01) has non-fatal error 0xcb, continuing\n"
-            "Sensor \"CPU1 Temp\" response length 0 < 2, but may still have reading in data[0]\n"
-            "Sensor \"CPU1 Temp\" has no data, returning with invalid reading\n");
+                               "Sensor \"CPU1 Temp\" (#01) reading has ccode 0xcb\n"
+                               "Sensor \"CPU1 Temp\" (#01) has non-fatal error 0xcb, continuing\n"
+                               "Sensor \"CPU1 Temp\" response length 0 < 2, but may still have reading in data[0]\n"
+                               "Sensor \"CPU1 Temp\" has no data, returning with invalid reading\n");
   captured_.clear();
   reading_answer(0x01, Bytes{0xC3});
-  read_full(spec);
+  read_full(fields);
   EXPECT_EQ(captured_.out, std::string(kTargetLine) +
-            "Sensor \"CPU1 Temp\" (#01) reading has ccode 0xc3\n"
-            "Sensor \"CPU1 Temp\" (#01) has serious error 0xc3, skipping\n");
+                               "Sensor \"CPU1 Temp\" (#01) reading has ccode 0xc3\n"
+                               "Sensor \"CPU1 Temp\" (#01) has serious error 0xc3, skipping\n");
 }
 
 TEST_F(SensorReadingTest, NoAnswerAndEmptyAnswers) {
-  testing::FullSensorSpec spec;
-  spec.sensor_num = 0x31;
-  spec.name = "FAN2";
+  testing::FullSensorFields fields;
+  fields.sensor_num = 0x31;
+  fields.name = "FAN2";
   reading_answer(0x31, std::nullopt);
   VERBOSE_LEVEL = 5;
-  auto r = read_full(spec);
+  auto r = read_full(fields);
   ASSERT_TRUE(r);
   EXPECT_FALSE(r->valid);
   EXPECT_FALSE(r->has_analog);
-  EXPECT_EQ(captured_.out, std::string(kTargetLine) + "Error reading sensor [70, 65, 78, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0] (#49)\n");
+  EXPECT_EQ(captured_.out, std::string(kTargetLine) +
+                               "Error reading sensor [70, 65, 78, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0] (#49)\n");
 
   captured_.clear();
   reading_answer(0x31, Bytes{0x00});
-  r = read_full(spec);
+  r = read_full(fields);
   ASSERT_TRUE(r);
   EXPECT_FALSE(r->valid);
   EXPECT_EQ(captured_.out, std::string(kTargetLine) +
-            "Sensor \"FAN2\" response length 0 < 2, but may still have reading in data[0]\n"
-            "Sensor \"FAN2\" has no data, returning with invalid reading\n");
+                               "Sensor \"FAN2\" response length 0 < 2, but may still have reading in data[0]\n"
+                               "Sensor \"FAN2\" has no data, returning with invalid reading\n");
 
   captured_.clear();
   reading_answer(0x31, Bytes{0x00, 0x08});
-  r = read_full(spec);
+  r = read_full(fields);
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->valid);
   EXPECT_DOUBLE_EQ(r->value, 8.0);
-  EXPECT_EQ(captured_.out, std::string(kTargetLine) +
-            "Sensor \"FAN2\" response length 1 < 2, but may still have reading in data[0]\n"
-            "Sensor \"FAN2\" using data[0]=8 despite short response\n"
-            "Sensor \"FAN2\" (#31) reading set: 8 (data[0]=0x08) valid=true unavailable=false disabled=false\n"
-            "Sensor \"FAN2\" has analog reading, converting value 8\n"
-            "Sensor \"FAN2\" converted value: 8 -> 8\n"
-            "Sensor \"FAN2\" units: degrees C\n");
+  EXPECT_EQ(captured_.out,
+            std::string(kTargetLine) +
+                "Sensor \"FAN2\" response length 1 < 2, but may still have reading in data[0]\n"
+                "Sensor \"FAN2\" using data[0]=8 despite short response\n"
+                "Sensor \"FAN2\" (#31) reading set: 8 (data[0]=0x08) valid=true unavailable=false disabled=false\n"
+                "Sensor \"FAN2\" has analog reading, converting value 8\n"
+                "Sensor \"FAN2\" converted value: 8 -> 8\n"
+                "Sensor \"FAN2\" units: degrees C\n");
 }
 
 TEST_F(SensorReadingTest, FullDiagnosticsOfAReading) {
-  testing::FullSensorSpec spec;
-  spec.m = 25;
-  spec.r_exp = -1;  // 25 * raw / 10
-  spec.units2 = 4;
-  spec.name = "Vcc \"A\"";
+  testing::FullSensorFields fields;
+  fields.m = 25;
+  fields.r_exp = -1;  // 25 * raw / 10
+  fields.units2 = 4;
+  fields.name = "Vcc \"A\"";
   reading_answer(0x01, Bytes{0x00, 0x05, 0x20, 0x01});
   VERBOSE_LEVEL = 5;
-  const auto r = read_full(spec);
+  const auto r = read_full(fields);
   ASSERT_TRUE(r);
   EXPECT_DOUBLE_EQ(r->value, 12.5);  // 25*5 = 125, *10^-1
-  EXPECT_EQ(captured_.out, std::string(kTargetLine) +
-            "Sensor \"Vcc \\\"A\\\"\" reading unavailable (data[1]=0x20), but continuing\n"
-            "Sensor \"Vcc \\\"A\\\"\" (#01) scanning disabled (data[1]=0x20), but continuing\n"
-            "Sensor \"Vcc \\\"A\\\"\" (#01) reading set: 5 (data[0]=0x05) valid=true unavailable=true disabled=true\n"
-            "Sensor \"Vcc \\\"A\\\"\" has analog reading, converting value 5\n"
-            "Sensor \"Vcc \\\"A\\\"\" converted value: 5 -> 12.5\n"
-            "Sensor \"Vcc \\\"A\\\"\" units: Volts\n");
+  EXPECT_EQ(
+      captured_.out,
+      std::string(kTargetLine) +
+          "Sensor \"Vcc \\\"A\\\"\" reading unavailable (data[1]=0x20), but continuing\n"
+          "Sensor \"Vcc \\\"A\\\"\" (#01) scanning disabled (data[1]=0x20), but continuing\n"
+          "Sensor \"Vcc \\\"A\\\"\" (#01) reading set: 5 (data[0]=0x05) valid=true unavailable=true disabled=true\n"
+          "Sensor \"Vcc \\\"A\\\"\" has analog reading, converting value 5\n"
+          "Sensor \"Vcc \\\"A\\\"\" converted value: 5 -> 12.5\n"
+          "Sensor \"Vcc \\\"A\\\"\" units: Volts\n");
 }
 
 TEST_F(SensorReadingTest, RecordsThatGiveNoReading) {
@@ -203,12 +209,12 @@ TEST_F(SensorReadingTest, RecordsThatGiveNoReading) {
 }
 
 TEST_F(SensorReadingTest, CompactSensorHasNoAnalogReading) {
-  testing::CompactSensorSpec spec;
-  spec.name = "PSU_OK";  // 27 fixed bytes and a 6-byte name: a 34-byte body
-  spec.units1 = 0x00;
-  spec.units2 = 0x04;
+  testing::CompactSensorFields fields;
+  fields.name = "PSU_OK";  // 27 fixed bytes and a 6-byte name: a 34-byte body
+  fields.units1 = 0x00;
+  fields.units2 = 0x04;
   reading_answer(0x40, Bytes{0x00, 0x00, 0xC0, 0x01, 0x00});
-  const auto r = read(spec.body(), 0x02);
+  const auto r = read(fields.body(), 0x02);
   ASSERT_TRUE(r);
   EXPECT_EQ(id_of(*r), "PSU_OK");
   EXPECT_TRUE(r->valid);
@@ -235,13 +241,13 @@ TEST_F(SensorReadingTest, AnalogOrNot) {
       {"discrete with only format bits", 0x6F, 0x80, 0x00, 0x00, false},
   };
   for (const auto& c : cases) {
-    testing::FullSensorSpec spec;
-    spec.event_type = c.event_type;
-    spec.units1 = c.units1;
-    spec.units2 = c.units2;
-    spec.units3 = c.units3;
+    testing::FullSensorFields fields;
+    fields.event_type = c.event_type;
+    fields.units1 = c.units1;
+    fields.units2 = c.units2;
+    fields.units3 = c.units3;
     reading_answer(0x01, Bytes{0x00, 0x10, 0xC0});
-    const auto r = read_full(spec);
+    const auto r = read_full(fields);
     ASSERT_TRUE(r) << c.what;
     EXPECT_EQ(r->has_analog, c.analog) << c.what;
     EXPECT_EQ(r->units.empty(), !c.analog) << c.what;
@@ -249,18 +255,18 @@ TEST_F(SensorReadingTest, AnalogOrNot) {
 }
 
 TEST_F(SensorReadingTest, NamesFromTheIdLength) {
-  testing::FullSensorSpec spec;
+  testing::FullSensorFields fields;
   reading_answer(0x01, Bytes{0x00, 0x10, 0xC0});
-  spec.name = "ABCDEFGHIJKLMNOPQRS";
-  spec.id_code = 0xC3;
-  EXPECT_EQ(id_of(*read_full(spec)), "ABC");
-  spec.id_code = 0xDF;  // 31 claimed: 16 kept
-  EXPECT_EQ(id_of(*read_full(spec)), "ABCDEFGHIJKLMNOP");
+  fields.name = "ABCDEFGHIJKLMNOPQRS";
+  fields.id_code = 0xC3;
+  EXPECT_EQ(id_of(*read_full(fields)), "ABC");
+  fields.id_code = 0xDF;  // 31 claimed: 16 kept
+  EXPECT_EQ(id_of(*read_full(fields)), "ABCDEFGHIJKLMNOP");
   // A record that gives no id length carries no id string: the printable
   // bytes of its empty id string name nothing.
-  spec.id_code = 0xC0;
-  EXPECT_EQ(id_of(*read_full(spec)), "");
-  testing::CompactSensorSpec compact;
+  fields.id_code = 0xC0;
+  EXPECT_EQ(id_of(*read_full(fields)), "");
+  testing::CompactSensorFields compact;
   compact.id_code = 0xC0;
   reading_answer(0x40, Bytes{0x00, 0x10, 0xC0});
   EXPECT_EQ(id_of(*read(compact.body(), 0x02)), "");
@@ -270,14 +276,14 @@ TEST_F(SensorReadingTest, BridgedReadingRestoresTheTarget) {
   intf_.context().target_addr = 0;
   intf_.context().target_channel = 0x0F;
   intf_.context().target_ipmb_addr = 0x20;
-  testing::FullSensorSpec local;
+  testing::FullSensorFields local;
   local.owner_id = 0x20;
   reading_answer(0x01, Bytes{0x00, 0x19, 0xC0});
   ASSERT_TRUE(read_full(local));
   EXPECT_EQ(bmc_->sent().back().context.target_addr, 0u);
   EXPECT_EQ(bmc_->sent().back().context.target_channel, 0x0F);
 
-  testing::FullSensorSpec remote;
+  testing::FullSensorFields remote;
   remote.owner_id = 0x82;
   remote.owner_lun = 0x03;  // channel 0, LUN 3
   VERBOSE_LEVEL = 3;
@@ -303,14 +309,14 @@ TEST_F(SensorReadingTest, BridgedReadingRestoresTheTarget) {
 }
 
 TEST_F(SensorReadingTest, NonLinearSensorAsksItsOwnerForTheFactors) {
-  testing::FullSensorSpec spec;
-  spec.owner_id = 0x82;
-  spec.linearization = 0x70;
-  spec.m = 1;
+  testing::FullSensorFields fields;
+  fields.owner_id = 0x82;
+  fields.linearization = 0x70;
+  fields.m = 1;
   reading_answer(0x01, Bytes{0x00, 0x04, 0xC0});
   // Factors for raw 4: M = 3, B = 2 with B exponent 1, R exponent -1.
   bmc_->sensors[0x01].factors = Bytes{0x00, 0x05, 0x03, 0x00, 0x02, 0x00, 0x00, 0xF1};
-  const auto r = read_full(spec);
+  const auto r = read_full(fields);
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->valid);
   EXPECT_TRUE(r->has_analog);
@@ -324,13 +330,13 @@ TEST_F(SensorReadingTest, NonLinearSensorAsksItsOwnerForTheFactors) {
 }
 
 TEST_F(SensorReadingTest, FailedFactorsMakeTheReadingInvalid) {
-  testing::FullSensorSpec spec;
-  spec.linearization = 0x7F;
+  testing::FullSensorFields fields;
+  fields.linearization = 0x7F;
   reading_answer(0x01, Bytes{0x00, 0x04, 0xC0});
   log_level("error");
 
   bmc_->sensors[0x01].factors = std::nullopt;
-  auto r = read_full(spec);
+  auto r = read_full(fields);
   ASSERT_TRUE(r);
   EXPECT_FALSE(r->valid);
   EXPECT_FALSE(r->has_analog);
@@ -340,7 +346,7 @@ TEST_F(SensorReadingTest, FailedFactorsMakeTheReadingInvalid) {
   for (const auto& answer : {Bytes{0xC1}, Bytes{0x00, 0x05, 0x03, 0x00, 0x02, 0x00}}) {
     captured_.clear();
     bmc_->sensors[0x01].factors = answer;
-    r = read_full(spec);
+    r = read_full(fields);
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->valid);
     EXPECT_EQ(r->units, "");
@@ -348,10 +354,10 @@ TEST_F(SensorReadingTest, FailedFactorsMakeTheReadingInvalid) {
   }
 
   // A discrete sensor's factors are never asked for.
-  spec.event_type = 0x6F;
-  spec.units2 = 1;
+  fields.event_type = 0x6F;
+  fields.units2 = 1;
   const auto before = bmc_->sent(0x04, 0x23).size();
-  ASSERT_TRUE(read_full(spec));
+  ASSERT_TRUE(read_full(fields));
   EXPECT_EQ(bmc_->sent(0x04, 0x23).size(), before);
 }
 

@@ -13,10 +13,10 @@ namespace vantorctl::commands::sdr {
 namespace {
 
 using testing::Bytes;
-using testing::FullSensorSpec;
+using testing::FullSensorFields;
 
-SdrRecordFullSensor parse_full(const FullSensorSpec& spec) {
-  auto rec = SdrRecordFullSensor::from_le_bytes(testing::walk_body(spec.body()));
+SdrRecordFullSensor parse_full(const FullSensorFields& fields) {
+  auto rec = SdrRecordFullSensor::from_le_bytes(testing::walk_body(fields.body()));
   EXPECT_TRUE(rec) << rec.error();
   return *rec;
 }
@@ -81,12 +81,10 @@ TEST(FullSensorRecord, LengthsAndIdStrings) {
     std::size_t id_len;
   };
   const std::vector<Case> cases = {
-      {43, 0xC8, 0},   // nothing after the id code
-      {59, 0x1F, 16},  // 31 claimed, 16 kept
-      {59, 0x10, 16},
-      {70, 0x1F, 16},
-      {59, 0xC5, 5},   // type bits ignored
-      {46, 0x08, 3},   // cut by the body
+      {43, 0xC8, 0},                                  // nothing after the id code
+      {59, 0x1F, 16},                                 // 31 claimed, 16 kept
+      {59, 0x10, 16}, {70, 0x1F, 16}, {59, 0xC5, 5},  // type bits ignored
+      {46, 0x08, 3},                                  // cut by the body
       {59, 0x00, 0},
   };
   for (const auto& c : cases) {
@@ -100,16 +98,16 @@ TEST(FullSensorRecord, LengthsAndIdStrings) {
 }
 
 TEST(FullSensorRecord, SignedFactorFields) {
-  FullSensorSpec spec;
+  FullSensorFields fields;
   struct Case {
     int m, b, b_exp, r_exp;
   };
   for (const Case c : {Case{-1, -1, -1, -1}, Case{511, 511, 7, 7}, Case{-512, -512, -8, -8}, Case{0, 0, 0, 0}}) {
-    spec.m = c.m;
-    spec.b = c.b;
-    spec.b_exp = c.b_exp;
-    spec.r_exp = c.r_exp;
-    const auto rec = parse_full(spec);
+    fields.m = c.m;
+    fields.b = c.b;
+    fields.b_exp = c.b_exp;
+    fields.r_exp = c.r_exp;
+    const auto rec = parse_full(fields);
     EXPECT_EQ(rec.m(), c.m);
     EXPECT_EQ(rec.b(), c.b);
     EXPECT_EQ(rec.b_exponent(), c.b_exp);
@@ -117,7 +115,7 @@ TEST(FullSensorRecord, SignedFactorFields) {
   }
   // M = 0x3FF spelled out: byte 19 = 0xFF, byte 20 bits 7-6 = 11, with a
   // tolerance in bits 5-0 that must not leak into M.
-  Bytes body = testing::walk_body(FullSensorSpec{}.body());
+  Bytes body = testing::walk_body(FullSensorFields{}.body());
   body[19] = 0xFF;
   body[20] = 0xC0 | 0x2A;
   body[24] = 0xF8;  // R exponent 0xF = -1, B exponent 0x8 = -8
@@ -139,18 +137,18 @@ struct ConversionCase {
 
 TEST(SensorConversion, AnalogFormatsFactorsAndExponents) {
   const std::vector<ConversionCase> cases = {
-      {"identity", 1, 0, 0, 0, 0, 0, 0x19, 25.0},                           // 1*25
-      {"12V", 63, 0, 0, -3, 0, 0, 190, 11.97},                              // 63*190 = 11970, *10^-3
-      {"3.3V", 17, 5, 1, -3, 0, 0, 191, 3.297},                             // (17*191 + 5*10) = 3297, *10^-3
-      {"5V", 26, -27, 0, -3, 0, 0, 193, 4.991},                             // (26*193 - 27) = 4991, *10^-3
-      {"M -1", -1, 0, 0, 0, 0, 0, 10, -10.0},                               // -1*10
-      {"M -512", -512, 0, 0, 0, 0, 0, 1, -512.0},                           // -512*1
-      {"M 511", 511, 0, 0, 0, 0, 0, 2, 1022.0},                             // 511*2
-      {"B -512", 0, -512, 0, 0, 0, 0, 77, -512.0},                          // 0*77 - 512
-      {"B exp -1", 0, 50, -1, 0, 0, 0, 0, 5.0},                             // 50*10^-1
-      {"B exp 2", 2, 3, 2, 0, 0, 0, 10, 320.0},                             // 2*10 + 3*100
-      {"R exp 7", 1, 0, 0, 7, 0, 0, 3, 30000000.0},                         // 3*10^7
-      {"R exp 1 with B", 4, 1, 1, 1, 0, 0, 5, 300.0},                       // (4*5 + 1*10)*10
+      {"identity", 1, 0, 0, 0, 0, 0, 0x19, 25.0},      // 1*25
+      {"12V", 63, 0, 0, -3, 0, 0, 190, 11.97},         // 63*190 = 11970, *10^-3
+      {"3.3V", 17, 5, 1, -3, 0, 0, 191, 3.297},        // (17*191 + 5*10) = 3297, *10^-3
+      {"5V", 26, -27, 0, -3, 0, 0, 193, 4.991},        // (26*193 - 27) = 4991, *10^-3
+      {"M -1", -1, 0, 0, 0, 0, 0, 10, -10.0},          // -1*10
+      {"M -512", -512, 0, 0, 0, 0, 0, 1, -512.0},      // -512*1
+      {"M 511", 511, 0, 0, 0, 0, 0, 2, 1022.0},        // 511*2
+      {"B -512", 0, -512, 0, 0, 0, 0, 77, -512.0},     // 0*77 - 512
+      {"B exp -1", 0, 50, -1, 0, 0, 0, 0, 5.0},        // 50*10^-1
+      {"B exp 2", 2, 3, 2, 0, 0, 0, 10, 320.0},        // 2*10 + 3*100
+      {"R exp 7", 1, 0, 0, 7, 0, 0, 3, 30000000.0},    // 3*10^7
+      {"R exp 1 with B", 4, 1, 1, 1, 0, 0, 5, 300.0},  // (4*5 + 1*10)*10
       // (511*255 + 511*10^7) * 10^7 = (130305 + 5110000000) * 10^7
       {"largest", 511, 511, 7, 7, 0, 0, 255, 5110130305.0e7},
       {"two's complement -1", 1, 0, 0, 0, 2, 0, 0xFF, -1.0},
@@ -164,14 +162,14 @@ TEST(SensorConversion, AnalogFormatsFactorsAndExponents) {
       {"no analog reading, not linearized", 1, 0, 0, 0, 3, 7, 0x00, 0.0},  // not 1/0
   };
   for (const auto& c : cases) {
-    FullSensorSpec spec;
-    spec.m = c.m;
-    spec.b = c.b;
-    spec.b_exp = c.b_exp;
-    spec.r_exp = c.r_exp;
-    spec.units1 = static_cast<std::uint8_t>(c.format << 6);
-    spec.linearization = c.linearization;
-    const auto rec = parse_full(spec);
+    FullSensorFields fields;
+    fields.m = c.m;
+    fields.b = c.b;
+    fields.b_exp = c.b_exp;
+    fields.r_exp = c.r_exp;
+    fields.units1 = static_cast<std::uint8_t>(c.format << 6);
+    fields.linearization = c.linearization;
+    const auto rec = parse_full(fields);
     EXPECT_DOUBLE_EQ(rec.sdr_convert_sensor_reading(c.raw), c.expected) << c.what;
   }
 }
@@ -196,58 +194,58 @@ TEST(SensorConversion, Linearizations) {
       {"unassigned code 12", 1, 0, 0, 0, 0, 0x0C, 9, 9.0},
       {"non-linear 0x70", 1, 0, 0, 0, 0, 0x70, 9, 9.0},
       {"non-linear 0x7F", 1, 0, 0, 0, 0, 0x7F, 9, 9.0},
-      {"1/y after factors", 2, 0, 0, -1, 0, 0x07, 5, 1.0},  // y = 2*5*10^-1 = 1
+      {"1/y after factors", 2, 0, 0, -1, 0, 0x07, 5, 1.0},   // y = 2*5*10^-1 = 1
       {"sqrt after offset", 1, 19, 0, 0, 0, 0x0A, 30, 7.0},  // y = 30 + 19 = 49
   };
   for (const auto& c : cases) {
-    FullSensorSpec spec;
-    spec.m = c.m;
-    spec.b = c.b;
-    spec.b_exp = c.b_exp;
-    spec.r_exp = c.r_exp;
-    spec.linearization = c.linearization;
-    EXPECT_DOUBLE_EQ(parse_full(spec).sdr_convert_sensor_reading(c.raw), c.expected) << c.what;
+    FullSensorFields fields;
+    fields.m = c.m;
+    fields.b = c.b;
+    fields.b_exp = c.b_exp;
+    fields.r_exp = c.r_exp;
+    fields.linearization = c.linearization;
+    EXPECT_DOUBLE_EQ(parse_full(fields).sdr_convert_sensor_reading(c.raw), c.expected) << c.what;
   }
 }
 
 TEST(SensorConversion, MathematicsResultsTakenAsTheyCome) {
-  FullSensorSpec spec;
-  spec.linearization = 0x01;  // ln
-  EXPECT_EQ(parse_full(spec).sdr_convert_sensor_reading(0), -std::numeric_limits<double>::infinity());
-  spec.units1 = 0x80;  // two's complement: raw 0xFF is -1
-  EXPECT_TRUE(std::isnan(parse_full(spec).sdr_convert_sensor_reading(0xFF)));
-  spec.units1 = 0x00;
-  spec.linearization = 0x07;  // 1/y
-  EXPECT_EQ(parse_full(spec).sdr_convert_sensor_reading(0), std::numeric_limits<double>::infinity());
+  FullSensorFields fields;
+  fields.linearization = 0x01;  // ln
+  EXPECT_EQ(parse_full(fields).sdr_convert_sensor_reading(0), -std::numeric_limits<double>::infinity());
+  fields.units1 = 0x80;  // two's complement: raw 0xFF is -1
+  EXPECT_TRUE(std::isnan(parse_full(fields).sdr_convert_sensor_reading(0xFF)));
+  fields.units1 = 0x00;
+  fields.linearization = 0x07;  // 1/y
+  EXPECT_EQ(parse_full(fields).sdr_convert_sensor_reading(0), std::numeric_limits<double>::infinity());
 }
 
 TEST(ThresholdText, ReadableFormatsAndSpecialValues) {
-  FullSensorSpec temp;  // M = 1
+  FullSensorFields temp;  // M = 1
   EXPECT_EQ(parse_full(temp).print_thresh_setting(true, 0x19, "| "), "| 25.000");
   EXPECT_EQ(parse_full(temp).print_thresh_setting(false, 0x19, ","), ",na");
   EXPECT_EQ(parse_full(temp).print_thresh_setting(true, 0x00, ""), "0.000");
 
-  FullSensorSpec volts;
+  FullSensorFields volts;
   volts.m = 63;
   volts.r_exp = -3;
-  EXPECT_EQ(parse_full(volts).print_thresh_setting(true, 0xA0, ""), "10.080");  // 63*160 = 10080 mV
+  EXPECT_EQ(parse_full(volts).print_thresh_setting(true, 0xA0, ""), "10.080");    // 63*160 = 10080 mV
   EXPECT_EQ(parse_full(volts).print_thresh_setting(true, 0xDB, ","), ",13.797");  // 63*219 = 13797 mV
 
-  FullSensorSpec third;
+  FullSensorFields third;
   third.m = 1;
-  third.linearization = 0x07;  // 1/y
-  EXPECT_EQ(parse_full(third).print_thresh_setting(true, 3, ""), "0.333");   // 1/3 rounded
-  EXPECT_EQ(parse_full(third).print_thresh_setting(true, 0, ""), "inf");     // 1/0
+  third.linearization = 0x07;                                               // 1/y
+  EXPECT_EQ(parse_full(third).print_thresh_setting(true, 3, ""), "0.333");  // 1/3 rounded
+  EXPECT_EQ(parse_full(third).print_thresh_setting(true, 0, ""), "inf");    // 1/0
   third.units1 = 0x80;
   EXPECT_EQ(parse_full(third).print_thresh_setting(true, 0xFD, ""), "-0.333");  // 1/-3
 
-  FullSensorSpec logs;
+  FullSensorFields logs;
   logs.linearization = 0x01;
   EXPECT_EQ(parse_full(logs).print_thresh_setting(true, 0, ""), "-inf");
   logs.units1 = 0x80;
   EXPECT_EQ(parse_full(logs).print_thresh_setting(true, 0xFF, ""), "NaN");
 
-  FullSensorSpec no_analog;
+  FullSensorFields no_analog;
   no_analog.units1 = 0xC0;
   EXPECT_EQ(parse_full(no_analog).print_thresh_setting(true, 0x5A, ","), ",0x5a");
   EXPECT_EQ(parse_full(no_analog).print_thresh_setting(true, 0x05, ""), "0x5");
@@ -286,8 +284,8 @@ TEST(UnitText, TableRelationsAndPercent) {
 }
 
 TEST(CompactSensorRecord, FieldsAndIdString) {
-  testing::CompactSensorSpec spec;
-  const auto body = testing::walk_body(spec.body());
+  testing::CompactSensorFields fields;
+  const auto body = testing::walk_body(fields.body());
   const auto rec = SdrRecordCompactSensor::from_le_bytes(body);
   ASSERT_TRUE(rec);
   EXPECT_EQ(rec->owner_id, 0x20);

@@ -20,11 +20,11 @@ class SdrGroupTest : public testing::ProcessTest {
  protected:
   void SetUp() override {
     ProcessTest::SetUp();
-    testing::FullSensorSpec cpu;
+    testing::FullSensorFields cpu;
     bmc_->add_record(testing::sdr_record(0x0002, 0x01, cpu.body()));
     bmc_->sensors[0x01].reading = Bytes{0x00, 0x2D, 0xC0, 0x10, 0x00};
     bmc_->sensors[0x01].thresholds = Bytes{0x00, 0x38, 0, 0, 0, 0x55, 0x5A, 0x5F};
-    bmc_->add_record(testing::sdr_record(0x0003, 0x02, testing::CompactSensorSpec{}.body()));
+    bmc_->add_record(testing::sdr_record(0x0003, 0x02, testing::CompactSensorFields{}.body()));
     bmc_->sensors[0x40].reading = Bytes{0x00, 0x00, 0xC0, 0x01, 0x00};
   }
 
@@ -76,8 +76,9 @@ TEST_F(SdrGroupTest, ElistPrintsTheExtendedLinesWhateverTheRecordType) {
 TEST_F(SdrGroupTest, ListDiagnosticShowsTheRecordType) {
   VERBOSE_LEVEL = 2;
   ASSERT_TRUE(run(SdrCommand{SdrCommand::Elist{SdrRecordType::Full}}));
-  EXPECT_TRUE(captured_.out.starts_with("Starting SDR list command with type filter: 0x01, extended: true\n"
-                                        "Querying SDR for sensor list\n"))
+  EXPECT_TRUE(
+      captured_.out.starts_with("Starting SDR list command with type filter: 0x01, extended: true\n"
+                                "Querying SDR for sensor list\n"))
       << captured_.out;
   captured_.clear();
   ASSERT_TRUE(run(SdrCommand{SdrCommand::List{}}));

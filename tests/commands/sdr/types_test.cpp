@@ -46,9 +46,9 @@ TEST(SdrCommandLine, SubcommandsAndRecordTypes) {
     std::uint8_t byte;
   };
   const std::vector<Case> cases = {
-      {"all", SdrRecordType::All, 0xFF},     {"full", SdrRecordType::Full, 0x01},
+      {"all", SdrRecordType::All, 0xFF},         {"full", SdrRecordType::Full, 0x01},
       {"compact", SdrRecordType::Compact, 0x02}, {"event", SdrRecordType::Event, 0x03},
-      {"mcloc", SdrRecordType::Mcloc, 0x12}, {"fru", SdrRecordType::Fru, 0x11},
+      {"mcloc", SdrRecordType::Mcloc, 0x12},     {"fru", SdrRecordType::Fru, 0x11},
       {"generic", SdrRecordType::Generic, 0x10},
   };
   for (const auto& c : cases) {
@@ -112,8 +112,12 @@ TEST(SdrRepositoryInfoText, FreeSpaceAndOperationBits) {
     std::uint16_t free;
     std::string text;
   };
-  for (const auto& c : std::vector<Case>{{0x0000, "none (full)"}, {0xFFFE, "> 64Kb - 2 bytes"}, {0xFFFF, "unspecified"},
-                                         {0x0800, "2048 bytes"}, {0x0001, "1 bytes"}, {0xFFFD, "65533 bytes"}}) {
+  for (const auto& c : std::vector<Case>{{0x0000, "none (full)"},
+                                         {0xFFFE, "> 64Kb - 2 bytes"},
+                                         {0xFFFF, "unspecified"},
+                                         {0x0800, "2048 bytes"},
+                                         {0x0001, "1 bytes"},
+                                         {0xFFFD, "65533 bytes"}}) {
     EXPECT_NE(info(c.free, 0, 0, 0).format_standard().find("Free Space                          : " + c.text + "\n"),
               std::string::npos)
         << c.text;
@@ -153,8 +157,8 @@ TEST(SdrRepositoryInfoText, FreeSpaceAndOperationBits) {
 }
 
 TEST(SdrRepositoryInfoText, ParsesTheAnswer) {
-  const std::vector<std::uint8_t> answer = {0x51, 0x0C, 0x00, 0xFE, 0xFF, 0x00, 0xF1, 0x53, 0x65,
-                                            0x78, 0x56, 0x34, 0x12, 0x02};
+  const std::vector<std::uint8_t> answer = {0x51, 0x0C, 0x00, 0xFE, 0xFF, 0x00, 0xF1,
+                                            0x53, 0x65, 0x78, 0x56, 0x34, 0x12, 0x02};
   const auto parsed = SdrRepositoryInfo::from_le_bytes(answer);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->version, 0x51);

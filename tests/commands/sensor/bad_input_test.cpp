@@ -31,8 +31,10 @@ class BadInputTest : public testing::ProcessTest {
   // An answer: nothing, an error code alone or with bytes, or data.
   FakeBmc::Answer random_answer(std::size_t max_len) {
     switch (std::uniform_int_distribution<int>(0, 3)(rng_)) {
-      case 0: return std::nullopt;
-      case 1: return Bytes{static_cast<std::uint8_t>(0xC0 + byte_(rng_) % 0x20)};
+      case 0:
+        return std::nullopt;
+      case 1:
+        return Bytes{static_cast<std::uint8_t>(0xC0 + byte_(rng_) % 0x20)};
       default: {
         Bytes a = random_bytes(max_len);
         a.insert(a.begin(), std::uniform_int_distribution<int>(0, 4)(rng_) == 0 ? 0xCB : 0x00);
@@ -76,22 +78,22 @@ TEST_F(BadInputTest, ReadingsStayWithinTheAnswer) {
   for (int round = 0; round < 2000; ++round) {
     auto bmc = std::make_shared<FakeBmc>();
     FakeBmcIntf intf(bmc);
-    testing::FullSensorSpec spec;
-    spec.linearization = static_cast<std::uint8_t>(byte_(rng_));
-    spec.units1 = static_cast<std::uint8_t>(byte_(rng_));
-    spec.m = byte_(rng_) * 4 - 512;
-    spec.b = byte_(rng_) * 4 - 512;
-    spec.b_exp = byte_(rng_) % 16 - 8;
-    spec.r_exp = byte_(rng_) % 16 - 8;
-    spec.id_code = byte_(rng_);
+    testing::FullSensorFields fields;
+    fields.linearization = static_cast<std::uint8_t>(byte_(rng_));
+    fields.units1 = static_cast<std::uint8_t>(byte_(rng_));
+    fields.m = byte_(rng_) * 4 - 512;
+    fields.b = byte_(rng_) * 4 - 512;
+    fields.b_exp = byte_(rng_) % 16 - 8;
+    fields.r_exp = byte_(rng_) % 16 - 8;
+    fields.id_code = byte_(rng_);
     bmc->sensors[0x01] = FakeBmc::Sensor{random_answer(6), random_answer(8), random_answer(10)};
-    const auto r = sdr::ipmi_sdr_read_sensor_value(intf, testing::walk_body(spec.body()), 0x01);
+    const auto r = sdr::ipmi_sdr_read_sensor_value(intf, testing::walk_body(fields.body()), 0x01);
     ASSERT_TRUE(r);
     if (!r->valid) {
       EXPECT_EQ(r->value, 0.0);
     }
     captured_.clear();
-    ipmi_sensor_print_fc_threshold(intf, testing::walk_body(spec.body()), 0x01);
+    ipmi_sensor_print_fc_threshold(intf, testing::walk_body(fields.body()), 0x01);
     EXPECT_TRUE(captured_.out.ends_with("\n"));
   }
 }

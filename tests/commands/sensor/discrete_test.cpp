@@ -51,7 +51,8 @@ TEST(DiscreteLines, FilteredEventOnlySensors) {
                            "POWER_CYCLE", "POWER_RESET"}) {
     EXPECT_TRUE(eventonly_name_filtered(name)) << name;
   }
-  for (const auto* name : {"power_on", "OEM1", "POWER", "Watchdog", ""}) EXPECT_FALSE(eventonly_name_filtered(name)) << name;
+  for (const auto* name : {"power_on", "OEM1", "POWER", "Watchdog", ""})
+    EXPECT_FALSE(eventonly_name_filtered(name)) << name;
   for (const std::uint8_t t : {0x12, 0x1D, 0x1F, 0x20}) EXPECT_TRUE(eventonly_type_filtered(t));
   for (const std::uint8_t t : {0x00, 0x13, 0x1E, 0x23}) EXPECT_FALSE(eventonly_type_filtered(t));
 }
@@ -62,16 +63,16 @@ TEST(DiscreteLines, EventOnlyNames) {
     Bytes body;
     std::string name;
   };
-  testing::EventOnlySpec watchdog;  // 0xC8 "Watchdog": a 20-byte record, 21 with the final zero
-  testing::EventOnlySpec no_length;
+  testing::EventOnlyFields watchdog;  // 0xC8 "Watchdog": a 20-byte record, 21 with the final zero
+  testing::EventOnlyFields no_length;
   no_length.id_code = 0xC0;
   no_length.name = "Sys Evt";
-  testing::EventOnlySpec too_long;
+  testing::EventOnlyFields too_long;
   too_long.id_code = 0xD1;  // 17
   too_long.name = "SEL Fullness";
-  testing::EventOnlySpec unclean;
+  testing::EventOnlyFields unclean;
   unclean.name = "Wd\x01";
-  testing::EventOnlySpec nothing;
+  testing::EventOnlyFields nothing;
   nothing.id_code = 0xC0;
   nothing.name = "";
   const std::vector<Case> cases = {
@@ -91,13 +92,13 @@ class DiscretePrinterTest : public testing::ProcessTest {
 };
 
 TEST_F(DiscretePrinterTest, CompactAndFullDiscreteSensors) {
-  testing::CompactSensorSpec ps;
+  testing::CompactSensorFields ps;
   bmc_->sensors[0x40].reading = Bytes{0x00, 0x00, 0xC0, 0x01, 0x80};
   ipmi_sensor_print_fc_discrete(intf_, testing::walk_body(ps.body()), 0x02);
   EXPECT_EQ(captured_.out, std::string("PS1 Status       | 0x0        | discrete   | 0x0180") + kNaCells + " \n");
 
   captured_.clear();
-  testing::FullSensorSpec full;
+  testing::FullSensorFields full;
   full.event_type = 0x6F;
   full.sensor_num = 0x07;
   full.name = "CPU0 Status";
@@ -151,7 +152,7 @@ TEST_F(DiscretePrinterTest, RecordTooShortForAReading) {
 }
 
 TEST_F(DiscretePrinterTest, EventOnlySensors) {
-  testing::EventOnlySpec watchdog;
+  testing::EventOnlyFields watchdog;
   bmc_->sensors[0x50].reading = Bytes{0x00, 0x00, 0xC0, 0x01, 0x02};
   ipmi_sensor_print_eventonly(intf_, testing::walk_body(watchdog.body()), 0x03);
   EXPECT_EQ(captured_.out, std::string("Watchdog         | 0x0        | discrete   | 0x0201") + kNaCells + "\n");
@@ -169,7 +170,7 @@ TEST_F(DiscretePrinterTest, EventOnlySensors) {
 
 TEST_F(DiscretePrinterTest, EventOnlyFiltersAndFallbacks) {
   VERBOSE_LEVEL = 5;
-  testing::EventOnlySpec power;
+  testing::EventOnlyFields power;
   power.name = "POWER_ON";
   ipmi_sensor_print_eventonly(intf_, testing::walk_body(power.body()), 0x03);
   EXPECT_EQ(captured_.out, "Skipping event-only sensor with filtered name: POWER_ON\n");
@@ -178,24 +179,26 @@ TEST_F(DiscretePrinterTest, EventOnlyFiltersAndFallbacks) {
   captured_.clear();
   power.name = "power_on";
   ipmi_sensor_print_eventonly(intf_, testing::walk_body(power.body()), 0x03);
-  EXPECT_TRUE(captured_.out.ends_with(std::string("power_on         | 0x0        | discrete   | 0x0080") + kNaCells + "\n"))
+  EXPECT_TRUE(
+      captured_.out.ends_with(std::string("power_on         | 0x0        | discrete   | 0x0080") + kNaCells + "\n"))
       << captured_.out;
 
   captured_.clear();
-  testing::EventOnlySpec boot;
+  testing::EventOnlyFields boot;
   boot.name = "Sys Boot";
   boot.sensor_type = 0x12;
   ipmi_sensor_print_eventonly(intf_, testing::walk_body(boot.body()), 0x03);
   EXPECT_EQ(captured_.out, "Skipping event-only sensor with filtered type: 0x12\n");
 
   captured_.clear();
-  testing::EventOnlySpec nameless;
+  testing::EventOnlyFields nameless;
   nameless.id_code = 0xC0;
   nameless.name = "";
   nameless.sensor_num = 0x5C;
   ipmi_sensor_print_eventonly(intf_, testing::walk_body(nameless.body()), 0x03);
   EXPECT_TRUE(captured_.out.starts_with("Event-only sensor name extraction failed, using sensor number fallback\n"));
-  EXPECT_TRUE(captured_.out.ends_with(std::string("Event_5C         | 0x0        | discrete   | 0x0080") + kNaCells + "\n"));
+  EXPECT_TRUE(
+      captured_.out.ends_with(std::string("Event_5C         | 0x0        | discrete   | 0x0080") + kNaCells + "\n"));
 
   captured_.clear();
   const auto sent = bmc_->sent().size();
@@ -205,7 +208,7 @@ TEST_F(DiscretePrinterTest, EventOnlyFiltersAndFallbacks) {
 }
 
 TEST_F(DiscretePrinterTest, BridgedDiscreteReadingRestoresTheTarget) {
-  testing::CompactSensorSpec remote;
+  testing::CompactSensorFields remote;
   remote.owner_id = 0x72;
   remote.owner_lun = 0x20;  // channel 2
   bmc_->sensors[0x40].reading = std::nullopt;

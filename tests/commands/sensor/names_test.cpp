@@ -45,7 +45,10 @@ TEST(FullCompactNames, IdStringThenPrintableRun) {
   compact_id[26] = 0xC3;
   Bytes full_id = body_with(60, {{43, "CPU1 Temp"}});
   full_id[42] = 0xC9;
-  Bytes full_unclean = body_with(60, {{43, "\x01" "AB"}, {47, "zz"}});
+  Bytes full_unclean = body_with(60, {{43,
+                                       "\x01"
+                                       "AB"},
+                                      {47, "zz"}});
   full_unclean[42] = 0xC3;
   Bytes full_long_claim = body_with(47, {{43, "VR_1"}});
   full_long_claim[42] = 0xC8;  // 8 claimed, 4 present: the printable run
@@ -88,15 +91,17 @@ TEST(FullCompactNames, KeywordScanOfAShortRecord) {
 }
 
 TEST(EventOnlyNames, IdStringThenPrintableRun) {
-  testing::EventOnlySpec spec;  // "Watchdog", 0xC8
-  EXPECT_EQ(extract_sensor_name_from_raw_data(testing::walk_body(spec.body())), "Watchdog");
+  testing::EventOnlyFields fields;  // "Watchdog", 0xC8
+  EXPECT_EQ(extract_sensor_name_from_raw_data(testing::walk_body(fields.body())), "Watchdog");
   EXPECT_EQ(extract_sensor_name_from_raw_data(Bytes(12, 'A')), "");
 
   Bytes cut = body_with(16, {{12, "Watc"}});
   cut[11] = 0xC8;  // 8 claimed, 4 present
   EXPECT_EQ(extract_sensor_name_from_raw_data(cut), "Watc");
 
-  Bytes unclean = body_with(20, {{12, "\x7F" "ABC"}});
+  Bytes unclean = body_with(20, {{12,
+                                  "\x7F"
+                                  "ABC"}});
   unclean[11] = 0xC4;
   EXPECT_EQ(extract_sensor_name_from_raw_data(unclean), "");
 

@@ -1,4 +1,6 @@
 // The sensor and sdr groups run from the command line through start-up.
+#include "support/run.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include "main.hpp"
 #include "support/capture.hpp"
 #include "support/fake_bmc.hpp"
-#include "support/run.hpp"
 #include "support/sdr_records.hpp"
 
 namespace vantorctl {
@@ -24,7 +25,7 @@ class SensorRunTest : public testing::ProcessTest {
     platform_.make_intf = [this](std::uint8_t, const ipmi::IpmiContext& start) {
       return std::make_unique<testing::FakeBmcIntf>(bmc_, start);
     };
-    testing::FullSensorSpec fan;
+    testing::FullSensorFields fan;
     fan.sensor_num = 0x30;
     fan.entity_id = 0x1D;
     fan.units2 = 18;

@@ -24,9 +24,10 @@ class SensorListTest : public testing::ProcessTest {
   // an event-only sensor, an OEM record and a compact record too short to
   // read.
   void add_store() {
-    bmc_->add_record(testing::sdr_record(0x0001, 0x12, Bytes{0x20, 0, 0, 0x9F, 0, 0, 0, 0x06, 0x01, 0, 0xC3, 'B', 'M', 'C'}));
+    bmc_->add_record(
+        testing::sdr_record(0x0001, 0x12, Bytes{0x20, 0, 0, 0x9F, 0, 0, 0, 0x06, 0x01, 0, 0xC3, 'B', 'M', 'C'}));
 
-    testing::FullSensorSpec cpu;  // M = 1: raw values are degrees
+    testing::FullSensorFields cpu;  // M = 1: raw values are degrees
     cpu.thresholds[0] = 95;
     cpu.thresholds[1] = 90;
     cpu.thresholds[2] = 85;
@@ -34,7 +35,7 @@ class SensorListTest : public testing::ProcessTest {
     bmc_->sensors[0x01].reading = Bytes{0x00, 0x2D, 0xC0, 0x00, 0x00};
     bmc_->sensors[0x01].thresholds = Bytes{0x00, 0x38, 0, 0, 0, 0x55, 0x5A, 0x5F};
 
-    testing::FullSensorSpec volts;
+    testing::FullSensorFields volts;
     volts.sensor_num = 0x10;
     volts.entity_id = 0x07;
     volts.sensor_type = 0x02;
@@ -46,10 +47,10 @@ class SensorListTest : public testing::ProcessTest {
     bmc_->sensors[0x10].reading = Bytes{0x00, 0xBE, 0xC0, 0x00, 0x00};
     bmc_->sensors[0x10].thresholds = Bytes{0x00, 0x3F, 0xB2, 0xAB, 0xA0, 0xCB, 0xD1, 0xDB};
 
-    bmc_->add_record(testing::sdr_record(0x0004, 0x02, testing::CompactSensorSpec{}.body()));
+    bmc_->add_record(testing::sdr_record(0x0004, 0x02, testing::CompactSensorFields{}.body()));
     bmc_->sensors[0x40].reading = Bytes{0x00, 0x00, 0xC0, 0x01, 0x00};
 
-    bmc_->add_record(testing::sdr_record(0x0005, 0x03, testing::EventOnlySpec{}.body()));
+    bmc_->add_record(testing::sdr_record(0x0005, 0x03, testing::EventOnlyFields{}.body()));
     bmc_->sensors[0x50].reading = Bytes{0xCC};
 
     bmc_->add_record(testing::sdr_record(0x0006, 0xC0, Bytes{0x57, 0x01, 0x00, 0xAA}));
@@ -119,7 +120,7 @@ TEST_F(SensorListTest, CsvAndExtendedForms) {
 }
 
 TEST_F(SensorListTest, LevelTwoDiagnostics) {
-  testing::FullSensorSpec cpu;
+  testing::FullSensorFields cpu;
   bmc_->add_record(testing::sdr_record(0x0002, 0x01, cpu.body()));
   bmc_->sensors[0x01].reading = Bytes{0x00, 0x2D, 0xC0, 0x00, 0x00};
   VERBOSE_LEVEL = 2;
@@ -168,17 +169,19 @@ TEST_F(SensorListTest, LevelFiveMessagesOfTheList) {
   VERBOSE_LEVEL = 5;
   ASSERT_TRUE(list());
   const std::string& out = captured_.out;
-  EXPECT_TRUE(out.starts_with("Querying SDR for sensor list, extended: false\n"
-                              "Querying SDR for sensor list\n"
-                              "Sending Get SDR Repository Info command\n"
-                              "Get SDR Repository Info failed with completion code: 0xc1\n"
-                              "SDR free space: unknown\n"
-                              "SDR records   : unknown\n"
-                              "sdr_info      = "))
+  EXPECT_TRUE(
+      out.starts_with("Querying SDR for sensor list, extended: false\n"
+                      "Querying SDR for sensor list\n"
+                      "Sending Get SDR Repository Info command\n"
+                      "Get SDR Repository Info failed with completion code: 0xc1\n"
+                      "SDR free space: unknown\n"
+                      "SDR records   : unknown\n"
+                      "sdr_info      = "))
       << out;
-  EXPECT_TRUE(out.ends_with("read SdrRecord from header.id:7 ,record_type:2\n"
-                            "Error: Failed to parse sensor record:Input bytes too short\n"
-                            "SDR iterator finished\n"))
+  EXPECT_TRUE(
+      out.ends_with("read SdrRecord from header.id:7 ,record_type:2\n"
+                    "Error: Failed to parse sensor record:Input bytes too short\n"
+                    "SDR iterator finished\n"))
       << out;
 }
 

@@ -17,13 +17,13 @@ using testing::Bytes;
 using testing::FakeBmc;
 using testing::FakeBmcIntf;
 
-sdr::SdrRecordFullSensor full_record(const testing::FullSensorSpec& spec) {
-  return *sdr::SdrRecordFullSensor::from_le_bytes(testing::walk_body(spec.body()));
+sdr::SdrRecordFullSensor full_record(const testing::FullSensorFields& fields) {
+  return *sdr::SdrRecordFullSensor::from_le_bytes(testing::walk_body(fields.body()));
 }
 
 // A valid analog reading as the reading acquisition would give it.
 sdr::SensorReading analog(std::string name, double value, std::string units, std::uint8_t state1 = 0,
-                          const testing::FullSensorSpec& spec = {}) {
+                          const testing::FullSensorFields& fields = {}) {
   sdr::SensorReading r;
   std::copy(name.begin(), name.end(), r.id.begin());
   r.value = value;
@@ -31,7 +31,7 @@ sdr::SensorReading analog(std::string name, double value, std::string units, std
   r.valid = true;
   r.has_analog = true;
   r.state1 = state1;
-  r.full_record = full_record(spec);
+  r.full_record = full_record(fields);
   return r;
 }
 
@@ -48,12 +48,12 @@ TEST(ThresholdLines, TableLineWithThresholds) {
   EXPECT_EQ(dump_sensor_fc_threshold_csv(r, true, kUpper, kTable),
             "CPU1 Temp,45.000,degrees C,ok,na,na,na,85.000,90.000,95.000");
   EXPECT_EQ(dump_sensor_fc_threshold_extended(r, true, kUpper, kExtended,
-                                              testing::walk_body(testing::FullSensorSpec{}.body()), 0x01),
+                                              testing::walk_body(testing::FullSensorFields{}.body()), 0x01),
             "CPU1 Temp        | 01h | ok  | 3.1 | 45 degrees C");
 }
 
 TEST(ThresholdLines, AllSixColumnsInOrderWithConversion) {
-  testing::FullSensorSpec volts;
+  testing::FullSensorFields volts;
   volts.m = 63;
   volts.r_exp = -3;
   volts.units2 = 4;
@@ -111,8 +111,8 @@ TEST(ThresholdLines, ExtendedValues) {
       {std::numeric_limits<double>::infinity(), "inf Volts"},
       {std::numeric_limits<double>::quiet_NaN(), "NaN Volts"},
   };
-  testing::CompactSensorSpec place;  // sensor 0x40, entity 10.1
-  place.entity_instance = 0x81;      // bit 7 is not part of the instance
+  testing::CompactSensorFields place;  // sensor 0x40, entity 10.1
+  place.entity_instance = 0x81;        // bit 7 is not part of the instance
   const auto body = testing::walk_body(place.body());
   for (const auto& c : cases) {
     const auto r = analog("V", c.value, "Volts");
@@ -158,12 +158,13 @@ TEST(ThresholdLines, CompactSensorsAndRawThresholds) {
   EXPECT_EQ(dump_sensor_fc_thredshold(compact, true, kUpper, kTable),
             "PS Temp          | 30.000     | degrees C  | ok    | na        | na        | na        | na        "
             "| na        | na        ");
-  EXPECT_EQ(dump_sensor_fc_threshold_csv(compact, true, kUpper, kTable), "PS Temp,30.000,degrees C,ok,na,na,na,na,na,na");
+  EXPECT_EQ(dump_sensor_fc_threshold_csv(compact, true, kUpper, kTable),
+            "PS Temp,30.000,degrees C,ok,na,na,na,na,na,na");
 
   // A record without analog readings shows readable thresholds raw.
-  testing::FullSensorSpec raw_spec;
-  raw_spec.units1 = 0xC0;
-  sdr::SensorReading raw_reading = analog("Raw", 0, "", 0, raw_spec);
+  testing::FullSensorFields raw_fields;
+  raw_fields.units1 = 0xC0;
+  sdr::SensorReading raw_reading = analog("Raw", 0, "", 0, raw_fields);
   raw_reading.has_analog = false;
   raw_reading.raw = 0x07;
   EXPECT_EQ(dump_sensor_fc_thredshold(raw_reading, true, kUpper, kTable),
@@ -199,13 +200,13 @@ TEST(ThresholdLines, NoReadingLineNames) {
   std::copy_n("FAN1", 4, cut_fan.begin() + 22);
   Bytes cut_blank(30, 0x00);
   cut_blank[2] = 0x3A;
-  testing::FullSensorSpec no_length;
+  testing::FullSensorFields no_length;
   no_length.id_code = 0xC0;
   no_length.name = "";
   no_length.sensor_num = 0x0B;
-  testing::CompactSensorSpec compact;
+  testing::CompactSensorFields compact;
   compact.name = "  DIMM A1  ";
-  testing::CompactSensorSpec compact_long;
+  testing::CompactSensorFields compact_long;
   compact_long.id_code = 0xD1;  // 17
   compact_long.sensor_num = 0xC4;
   const std::vector<Case> cases = {
@@ -213,7 +214,8 @@ TEST(ThresholdLines, NoReadingLineNames) {
       {"nothing to find", cut_blank, 0x01, "Sensor_3A"},
       {"full record without an id length", testing::walk_body(no_length.body()), 0x01, "Sensor_0B"},
       {"compact record trimmed", testing::walk_body(compact.body()), 0x02, "DIMM A1"},
-      {"compact id length above 16, then its printable id", testing::walk_body(compact_long.body()), 0x02, "PS1 Status"},
+      {"compact id length above 16, then its printable id", testing::walk_body(compact_long.body()), 0x02,
+       "PS1 Status"},
       {"short body", Bytes(10, 0x00), 0x02, "Sensor_00"},
   };
   for (const auto& c : cases) EXPECT_EQ(threshold_sensor_fallback_name(c.body, c.type), c.name) << c.what;
@@ -223,15 +225,15 @@ class ThresholdPrinterTest : public testing::ProcessTest {
  protected:
   void SetUp() override {
     ProcessTest::SetUp();
-    spec_.thresholds[0] = 95;  // UNR
-    spec_.thresholds[1] = 90;  // UCR
-    spec_.thresholds[2] = 85;  // UNC
+    fields_.thresholds[0] = 95;  // UNR
+    fields_.thresholds[1] = 90;  // UCR
+    fields_.thresholds[2] = 85;  // UNC
     bmc_->sensors[0x01].reading = Bytes{0x00, 0x2D, 0xC0, 0x00, 0x00};
     bmc_->sensors[0x01].thresholds = Bytes{0x00, 0x38, 0x00, 0x00, 0x00, 0x55, 0x5A, 0x5F};
   }
-  void print() { ipmi_sensor_print_fc_threshold(intf_, testing::walk_body(spec_.body()), 0x01); }
+  void print() { ipmi_sensor_print_fc_threshold(intf_, testing::walk_body(fields_.body()), 0x01); }
 
-  testing::FullSensorSpec spec_;
+  testing::FullSensorFields fields_;
   std::shared_ptr<FakeBmc> bmc_ = std::make_shared<FakeBmc>();
   FakeBmcIntf intf_{bmc_};
 };
@@ -279,9 +281,8 @@ TEST_F(ThresholdPrinterTest, ThresholdsNotObtainedGiveTheTableLine) {
       intf_.context().extended = !csv;
       print();
       // The extended form's status word stays in the table line.
-      EXPECT_EQ(captured_.out,
-                std::string("CPU1 Temp        | 90.000     | degrees C  | ") + (csv ? "cr " : "ucr") +
-                    "   | na        | na        | na        | na        | na        | na        \n");
+      EXPECT_EQ(captured_.out, std::string("CPU1 Temp        | 90.000     | degrees C  | ") + (csv ? "cr " : "ucr") +
+                                   "   | na        | na        | na        | na        | na        | na        \n");
     }
   }
 }
@@ -312,8 +313,8 @@ TEST_F(ThresholdPrinterTest, UnparsableRecordGetsTheNoReadingLine) {
 }
 
 TEST_F(ThresholdPrinterTest, EmptyNameStillPrints) {
-  spec_.name = "";
-  spec_.id_code = 0xC0;
+  fields_.name = "";
+  fields_.id_code = 0xC0;
   VERBOSE_LEVEL = 5;
   print();
   EXPECT_NE(captured_.out.find("Threshold sensor has empty name but continuing with basic display\n"),
@@ -324,8 +325,8 @@ TEST_F(ThresholdPrinterTest, EmptyNameStillPrints) {
 }
 
 TEST_F(ThresholdPrinterTest, BridgedOwnerAndRestoredTarget) {
-  spec_.owner_id = 0x82;
-  spec_.owner_lun = 0x61;  // channel 6, LUN 1
+  fields_.owner_id = 0x82;
+  fields_.owner_lun = 0x61;  // channel 6, LUN 1
   intf_.context().target_ipmb_addr = 0x20;
   bmc_->sensors[0x01].thresholds = std::nullopt;  // the owner never answers
   print();
@@ -338,8 +339,8 @@ TEST_F(ThresholdPrinterTest, BridgedOwnerAndRestoredTarget) {
   EXPECT_EQ(intf_.context().target_channel, 0x0F);
 
   // The controller's own sensor on channel 0 is not bridged.
-  spec_.owner_id = 0x20;
-  spec_.owner_lun = 0x00;
+  fields_.owner_id = 0x20;
+  fields_.owner_lun = 0x00;
   print();
   EXPECT_EQ(bmc_->sent(0x04, 0x27).back().context.target_addr, 0u);
   EXPECT_EQ(bmc_->sent(0x04, 0x27).back().context.target_channel, 0x0F);
