@@ -19,6 +19,9 @@ bool is_valid_utf8(std::string_view text);
 // An environment variable's value, absent when unset or not valid UTF-8.
 std::optional<std::string> env_text(const char* name);
 
+// A byte of an id string that prints as itself (0x20 to 0x7E).
+inline bool is_printable_ascii(std::uint8_t b) { return b >= 0x20 && b <= 0x7E; }
+
 // Number of Unicode scalar values in a valid UTF-8 text.
 std::size_t char_count(std::string_view text);
 

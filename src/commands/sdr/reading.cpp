@@ -25,20 +25,16 @@ constexpr std::uint8_t CC_TIMEOUT = 0xC3;
 constexpr std::uint8_t READING_UNAVAILABLE = 0x20;
 constexpr std::uint8_t SCANNING_ENABLED = 0x40;
 
-constexpr std::size_t kMinSensorBody = 20;
-
 // Linearization codes of sensors whose factors depend on the reading.
 constexpr std::uint8_t LINEARIZATION_NONLINEAR_FIRST = 0x70;
 constexpr std::uint8_t LINEARIZATION_NONLINEAR_LAST = 0x7F;
-
-bool printable(std::uint8_t b) { return b >= 0x20 && b <= 0x7E; }
 
 // The id a reading keeps: the id length of id_code, or the printable bytes
 // at the start of the id string when the record gives no length.
 SensorId reading_id(std::uint8_t id_code, const std::array<std::uint8_t, SENSOR_ID_MAX_LEN>& id_string) {
   std::size_t n = id_code & 0x1F;
   if (n == 0) {
-    while (n < id_string.size() && printable(id_string[n])) ++n;
+    while (n < id_string.size() && is_printable_ascii(id_string[n])) ++n;
   }
   n = std::min(n, SENSOR_ID_MAX_LEN);
   SensorId id{};
@@ -95,7 +91,7 @@ std::optional<ipmi::IpmiResponse> ipmi_sdr_get_sensor_reading_ipmb(ipmi::IpmiInt
 
 std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body,
                                                         std::uint8_t record_type) {
-  if (body.size() < kMinSensorBody) {
+  if (body.size() < SENSOR_BODY_MIN_LEN) {
     diag(5, "Failed to parse sensor record: {}\n", "Input bytes too short");
     return std::nullopt;
   }

@@ -19,6 +19,9 @@ inline constexpr std::uint8_t SDR_RECORD_TYPE_EVENTONLY_SENSOR = 0x03;
 // Event/reading type code of threshold-based sensors.
 inline constexpr std::uint8_t EVENT_TYPE_THRESHOLD = 0x01;
 
+// Full and compact bodies shorter than this lack the common sensor fields.
+inline constexpr std::size_t SENSOR_BODY_MIN_LEN = 20;
+
 // The longest id string a sensor record carries.
 inline constexpr std::size_t SENSOR_ID_MAX_LEN = 16;
 

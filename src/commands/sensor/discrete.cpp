@@ -14,8 +14,6 @@ namespace vantorctl::commands::sensor {
 
 namespace {
 
-constexpr std::size_t kMinSensorBody = 20;
-
 // Event-only record layout.
 constexpr std::size_t kEventOnlyMinBody = 13;
 constexpr std::size_t kEventOnlySensorType = 5;
@@ -32,8 +30,6 @@ constexpr std::array<std::uint8_t, 4> kFilteredTypes = {0x12, 0x1D, 0x1F, 0x20};
 
 // State cell of an event-only sensor without a reading.
 constexpr std::uint16_t kEventOnlyNoState = 0x0080;
-
-bool printable(std::uint8_t b) { return b >= 0x20 && b <= 0x7E; }
 
 // The trailing threshold cells, all "na".
 std::string na_threshold_cells() {
@@ -65,7 +61,7 @@ std::span<const std::uint8_t> id_area(std::span<const std::uint8_t> body, std::s
 std::string discrete_name_by_id(std::uint8_t id_code, std::span<const std::uint8_t> area) {
   std::size_t n = id_code & 0x1F;
   if (n == 0) {
-    while (n < area.size() && printable(area[n])) ++n;
+    while (n < area.size() && is_printable_ascii(area[n])) ++n;
     if (n == 0) return "Unknown";
   }
   if (n > sdr::SENSOR_ID_MAX_LEN) return "Unknown";
@@ -102,7 +98,7 @@ std::string discrete_sensor_fallback_name(std::span<const std::uint8_t> body, st
     diag(5, "Discrete sensor has Unknown/empty name, trying enhanced extraction\n");
     name = extract_sensor_name_from_full_compact_data(body, record_type);
     if (name.empty() || name == "Unknown") {
-      name = fmt::format("Discrete_{:02X}", body.size() >= kMinSensorBody ? body[2] : 0);
+      name = fmt::format("Discrete_{:02X}", body.size() >= sdr::SENSOR_BODY_MIN_LEN ? body[2] : 0);
     }
   }
   return name;
@@ -116,9 +112,9 @@ std::string eventonly_sensor_name(std::span<const std::uint8_t> body) {
   if (n >= 1 && n <= sdr::SENSOR_ID_MAX_LEN) {
     name = decode_sensor_id(area.first(std::min(n, area.size())));
     from_id = true;
-  } else if (n == 0 && !area.empty() && printable(area[0])) {
+  } else if (n == 0 && !area.empty() && is_printable_ascii(area[0])) {
     std::size_t run = 0;
-    while (run < area.size() && printable(area[run])) ++run;
+    while (run < area.size() && is_printable_ascii(area[run])) ++run;
     name = decode_sensor_id(area.first(run));
     from_id = true;
   }
@@ -145,7 +141,7 @@ void ipmi_sensor_print_fc_discrete(ipmi::IpmiIntf& intf, std::span<const std::ui
     reading = basic_reading();
     const std::string name = discrete_sensor_fallback_name(body, record_type);
     std::copy_n(name.begin(), std::min(name.size(), sdr::SENSOR_ID_MAX_LEN), reading->id.begin());
-    if (body.size() >= kMinSensorBody) {
+    if (body.size() >= sdr::SENSOR_BODY_MIN_LEN) {
       const auto rsp = sdr::ipmi_sdr_get_sensor_reading_ipmb(intf, body[2], body[0], body[1] & 0x03, body[1] >> 4);
       if (rsp && rsp->ccode == 0 && !rsp->bytes().empty()) {
         const auto data = rsp->bytes();

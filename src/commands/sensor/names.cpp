@@ -28,12 +28,10 @@ constexpr std::size_t kScanStart = 18;
 constexpr std::size_t kScanMinBody = 22;
 constexpr std::size_t kScanMinRun = 3;
 
-bool printable(std::uint8_t b) { return b >= 0x20 && b <= 0x7E; }
-
 // The number of printable bytes from at, at most 16 and within the body.
 std::size_t printable_run(std::span<const std::uint8_t> body, std::size_t at) {
   std::size_t n = 0;
-  while (n < sdr::SENSOR_ID_MAX_LEN && at + n < body.size() && printable(body[at + n])) ++n;
+  while (n < sdr::SENSOR_ID_MAX_LEN && at + n < body.size() && is_printable_ascii(body[at + n])) ++n;
   return n;
 }
 

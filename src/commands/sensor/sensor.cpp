@@ -14,7 +14,6 @@ namespace vantorctl::commands::sensor {
 
 namespace {
 
-constexpr std::size_t kMinSensorBody = 20;
 constexpr std::size_t kEventTypeOffset = 8;
 
 // The repository figures that the list shows in its diagnostics.
@@ -70,7 +69,7 @@ void ipmi_sensor_print_record(ipmi::IpmiIntf& intf, std::span<const std::uint8_t
   switch (record_type) {
     case sdr::SDR_RECORD_TYPE_FULL_SENSOR:
     case sdr::SDR_RECORD_TYPE_COMPACT_SENSOR:
-      if (body.size() < kMinSensorBody) {
+      if (body.size() < sdr::SENSOR_BODY_MIN_LEN) {
         diag(5, "Error: Failed to parse sensor record:{}\n", "Input bytes too short");
       } else if (body[kEventTypeOffset] == sdr::EVENT_TYPE_THRESHOLD) {
         ipmi_sensor_print_fc_threshold(intf, body, record_type);

@@ -13,8 +13,6 @@ namespace vantorctl::commands::sensor {
 
 namespace {
 
-constexpr std::size_t kMinSensorBody = 20;
-
 // Threshold comparison bits of the reading's first state byte.
 constexpr std::uint8_t AT_OR_BELOW_LNC = 0x01;
 constexpr std::uint8_t AT_OR_BELOW_LCR = 0x02;
@@ -89,7 +87,7 @@ SensorThresholds SensorThresholds::from_le_bytes(std::span<const std::uint8_t> b
 }
 
 std::optional<SensorThresholds> ipmi_sensor_get_thresholds(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body) {
-  if (body.size() < kMinSensorBody) return std::nullopt;
+  if (body.size() < sdr::SENSOR_BODY_MIN_LEN) return std::nullopt;
   const std::uint8_t owner = body[0];
   const std::uint8_t channel = body[1] >> 4;
   const std::uint8_t lun = body[1] & 0x03;
@@ -195,7 +193,7 @@ std::string threshold_sensor_fallback_name(std::span<const std::uint8_t> body, s
     diag(5, "Threshold sensor has Unknown/empty name, trying enhanced extraction\n");
     name = extract_sensor_name_from_full_compact_data(body, record_type);
     if (name.empty() || name == "Unknown") {
-      name = fmt::format("Sensor_{:02X}", body.size() >= kMinSensorBody ? body[2] : 0);
+      name = fmt::format("Sensor_{:02X}", body.size() >= sdr::SENSOR_BODY_MIN_LEN ? body[2] : 0);
     }
   }
   return name;
@@ -211,7 +209,7 @@ void ipmi_sensor_print_fc_threshold(ipmi::IpmiIntf& intf, std::span<const std::u
     return;
   }
   if (sensor_name(*reading).empty()) diag(5, "Threshold sensor has empty name but continuing with basic display\n");
-  if (body.size() < kMinSensorBody) {
+  if (body.size() < sdr::SENSOR_BODY_MIN_LEN) {
     diag(5, "Error: Failed to parse sensor record:{}\n", "Input bytes too short");
     return;
   }
