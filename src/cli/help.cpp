@@ -22,6 +22,17 @@ std::string positional_name(const Arg& a) {
   return out;
 }
 
+}  // namespace
+
+std::string arg_display(const Arg& a) {
+  if (a.is_positional()) return positional_name(a);
+  std::string name = !a.long_name().empty() ? "--" + a.long_name() : std::string("-") + a.short_name();
+  if (a.takes_value()) name += fmt::format(" <{}>", a.value_name());
+  return name;
+}
+
+namespace {
+
 std::string option_name(const Arg& a) {
   std::string out = a.short_name() != 0 ? fmt::format("-{}", a.short_name()) : "    ";
   if (!a.long_name().empty()) out += fmt::format("{}--{}", a.short_name() != 0 ? ", " : "", a.long_name());

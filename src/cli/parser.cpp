@@ -35,12 +35,6 @@ std::string unmark(std::string_view text) {
   return std::string(text);
 }
 
-std::string arg_display(const Arg& a) {
-  if (a.is_positional()) return fmt::format("<{}>", a.value_name().empty() ? a.id() : a.value_name());
-  std::string name = !a.long_name().empty() ? "--" + a.long_name() : std::string("-") + a.short_name();
-  if (a.takes_value()) name += fmt::format(" <{}>", a.value_name());
-  return name;
-}
 
 std::string render_error(std::string_view message, const Command& cmd, const std::vector<std::string>& path,
                          std::string_view tip = {}) {
