@@ -100,10 +100,6 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
   }
 
   SensorReading r;
-  std::uint8_t owner_id = 0;
-  std::uint8_t owner_lun = 0;
-  std::uint8_t sensor_num = 0;
-  std::uint8_t event_type = 0;
   if (record_type == SDR_RECORD_TYPE_FULL_SENSOR) {
     auto rec = SdrRecordFullSensor::from_le_bytes(body);
     if (!rec) {
@@ -111,10 +107,6 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
       return std::nullopt;
     }
     r.id = reading_id(rec->id_code, rec->id_string);
-    owner_id = rec->owner_id;
-    owner_lun = rec->owner_lun;
-    sensor_num = rec->sensor_num;
-    event_type = rec->event_type;
     r.full_record = std::move(*rec);
   } else {
     auto rec = SdrRecordCompactSensor::from_le_bytes(body);
@@ -123,12 +115,14 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
       return std::nullopt;
     }
     r.id = reading_id(rec->id_code, rec->id_string);
-    owner_id = rec->owner_id;
-    owner_lun = rec->owner_lun;
-    sensor_num = rec->sensor_num;
-    event_type = rec->event_type;
     r.compact_record = std::move(*rec);
   }
+  const SdrSensorCommon& sensor =
+      r.full_record ? static_cast<const SdrSensorCommon&>(*r.full_record) : *r.compact_record;
+  const std::uint8_t owner_id = sensor.owner_id;
+  const std::uint8_t owner_lun = sensor.owner_lun;
+  const std::uint8_t sensor_num = sensor.sensor_num;
+  const std::uint8_t event_type = sensor.event_type;
 
   // The name only matters to the diagnostics; build it when they print.
   const auto name = [&] { return debug_string(sensor_id_text(r.id)); };

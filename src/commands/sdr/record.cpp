@@ -79,24 +79,28 @@ double linearize(std::uint8_t code, double y) {
 
 }  // namespace
 
+void SdrSensorCommon::read_common(std::span<const std::uint8_t> b) {
+  owner_id = b[0];
+  owner_lun = b[1];
+  sensor_num = b[2];
+  entity_id = b[3];
+  entity_instance = b[4];
+  init = b[5];
+  capabilities = b[6];
+  sensor_type = b[7];
+  event_type = b[8];
+  assertion_mask = ipmi::le16(b, 9);
+  deassertion_mask = ipmi::le16(b, 11);
+  reading_mask = ipmi::le16(b, 13);
+  units1 = b[15];
+  units2 = b[16];
+  units3 = b[17];
+}
+
 std::expected<SdrRecordFullSensor, std::string> SdrRecordFullSensor::from_le_bytes(std::span<const std::uint8_t> b) {
   if (b.size() < kFixedLen) return std::unexpected(std::string("Input data too short for SdrRecordFullSensor"));
   SdrRecordFullSensor r{};
-  r.owner_id = b[0];
-  r.owner_lun = b[1];
-  r.sensor_num = b[2];
-  r.entity_id = b[3];
-  r.entity_instance = b[4];
-  r.init = b[5];
-  r.capabilities = b[6];
-  r.sensor_type = b[7];
-  r.event_type = b[8];
-  r.assertion_mask = ipmi::le16(b, 9);
-  r.deassertion_mask = ipmi::le16(b, 11);
-  r.reading_mask = ipmi::le16(b, 13);
-  r.units1 = b[15];
-  r.units2 = b[16];
-  r.units3 = b[17];
+  r.read_common(b);
   r.linearization = b[18];
   r.m_tolerance = ipmi::le16(b, 19);
   r.b_accuracy = ipmi::le32(b, 21);
@@ -167,21 +171,7 @@ std::expected<SdrRecordCompactSensor, std::string> SdrRecordCompactSensor::from_
     std::span<const std::uint8_t> b) {
   if (b.size() < kMinLen) return std::unexpected(std::string("Input bytes too short"));
   SdrRecordCompactSensor r{};
-  r.owner_id = b[0];
-  r.owner_lun = b[1];
-  r.sensor_num = b[2];
-  r.entity_id = b[3];
-  r.entity_instance = b[4];
-  r.init = b[5];
-  r.capabilities = b[6];
-  r.sensor_type = b[7];
-  r.event_type = b[8];
-  r.assertion_mask = ipmi::le16(b, 9);
-  r.deassertion_mask = ipmi::le16(b, 11);
-  r.reading_mask = ipmi::le16(b, 13);
-  r.units1 = b[15];
-  r.units2 = b[16];
-  r.units3 = b[17];
+  r.read_common(b);
   r.record_sharing = ipmi::le16(b, 18);
   r.positive_hysteresis = b[20];
   r.negative_hysteresis = b[21];

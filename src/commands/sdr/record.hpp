@@ -31,9 +31,8 @@ inline constexpr std::uint8_t ANALOG_ONES_COMPLEMENT = 1;
 inline constexpr std::uint8_t ANALOG_TWOS_COMPLEMENT = 2;
 inline constexpr std::uint8_t ANALOG_NONE = 3;
 
-// A full sensor record (type 0x01), from the record body that follows the
-// 5-byte SDR header.
-struct SdrRecordFullSensor {
+// The fields that full and compact sensor records share, body bytes 0-17.
+struct SdrSensorCommon {
   std::uint8_t owner_id;
   // Bits 1-0 owner LUN, bits 7-4 channel.
   std::uint8_t owner_lun;
@@ -51,6 +50,15 @@ struct SdrRecordFullSensor {
   std::uint8_t units1;
   std::uint8_t units2;
   std::uint8_t units3;
+
+ protected:
+  // Reads bytes 0-17; the caller has checked the length.
+  void read_common(std::span<const std::uint8_t> body);
+};
+
+// A full sensor record (type 0x01), from the record body that follows the
+// 5-byte SDR header.
+struct SdrRecordFullSensor : SdrSensorCommon {
   std::uint8_t linearization;
   // M bits 7-0, then M bits 9-8 in bits 15-14 and the tolerance below them.
   std::uint16_t m_tolerance;
@@ -102,22 +110,7 @@ struct SdrRecordFullSensor {
 
 // A compact sensor record (type 0x02). It carries no conversion factors and
 // no thresholds.
-struct SdrRecordCompactSensor {
-  std::uint8_t owner_id;
-  std::uint8_t owner_lun;
-  std::uint8_t sensor_num;
-  std::uint8_t entity_id;
-  std::uint8_t entity_instance;
-  std::uint8_t init;
-  std::uint8_t capabilities;
-  std::uint8_t sensor_type;
-  std::uint8_t event_type;
-  std::uint16_t assertion_mask;
-  std::uint16_t deassertion_mask;
-  std::uint16_t reading_mask;
-  std::uint8_t units1;
-  std::uint8_t units2;
-  std::uint8_t units3;
+struct SdrRecordCompactSensor : SdrSensorCommon {
   std::uint16_t record_sharing;
   std::uint8_t positive_hysteresis;
   std::uint8_t negative_hysteresis;
