@@ -22,6 +22,17 @@ inline constexpr std::uint8_t EVENT_TYPE_THRESHOLD = 0x01;
 // Full and compact bodies shorter than this lack the common sensor fields.
 inline constexpr std::size_t SENSOR_BODY_MIN_LEN = 20;
 
+// Event-only records (type 0x03): body offsets of the sensor type, the id
+// type/length byte and the id string; shorter bodies carry no id at all.
+inline constexpr std::size_t EVENTONLY_SENSOR_TYPE = 5;
+inline constexpr std::size_t EVENTONLY_ID_CODE = 11;
+inline constexpr std::size_t EVENTONLY_ID = 12;
+inline constexpr std::size_t EVENTONLY_MIN_LEN = 13;
+
+// Where the id string of a full and of a compact record starts.
+inline constexpr std::size_t FULL_SENSOR_ID = 43;
+inline constexpr std::size_t COMPACT_SENSOR_ID = 27;
+
 // The longest id string a sensor record carries.
 inline constexpr std::size_t SENSOR_ID_MAX_LEN = 16;
 

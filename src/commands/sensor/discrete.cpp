@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "commands/sdr/record.hpp"
 #include "commands/sensor/names.hpp"
 #include "debug_control.hpp"
 #include "output.hpp"
@@ -13,12 +14,6 @@
 namespace vantorctl::commands::sensor {
 
 namespace {
-
-// Event-only record layout.
-constexpr std::size_t kEventOnlyMinBody = 13;
-constexpr std::size_t kEventOnlySensorType = 5;
-constexpr std::size_t kEventOnlyIdCode = 11;
-constexpr std::size_t kEventOnlyId = 12;
 
 // Event-only sensors the list leaves out: boot, OS and power-state events
 // that carry no state worth a line.
@@ -105,8 +100,8 @@ std::string discrete_sensor_fallback_name(std::span<const std::uint8_t> body, st
 }
 
 std::string eventonly_sensor_name(std::span<const std::uint8_t> body) {
-  const auto area = id_area(body, kEventOnlyId);
-  const std::size_t n = body[kEventOnlyIdCode] & 0x1F;
+  const auto area = id_area(body, sdr::EVENTONLY_ID);
+  const std::size_t n = body[sdr::EVENTONLY_ID_CODE] & 0x1F;
   std::string name;
   bool from_id = false;
   if (n >= 1 && n <= sdr::SENSOR_ID_MAX_LEN) {
@@ -158,7 +153,7 @@ void ipmi_sensor_print_fc_discrete(ipmi::IpmiIntf& intf, std::span<const std::ui
 }
 
 void ipmi_sensor_print_eventonly(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body, std::uint8_t) {
-  if (body.size() < kEventOnlyMinBody) {
+  if (body.size() < sdr::EVENTONLY_MIN_LEN) {
     diag(5, "Error: Failed to parse event-only sensor record: {}\n", "Input bytes too short");
     return;
   }
@@ -171,7 +166,7 @@ void ipmi_sensor_print_eventonly(ipmi::IpmiIntf& intf, std::span<const std::uint
     diag(5, "Skipping event-only sensor with filtered name: {}\n", name);
     return;
   }
-  const std::uint8_t sensor_type = body[kEventOnlySensorType];
+  const std::uint8_t sensor_type = body[sdr::EVENTONLY_SENSOR_TYPE];
   if (eventonly_type_filtered(sensor_type)) {
     diag(5, "Skipping event-only sensor with filtered type: 0x{:02x}\n", sensor_type);
     return;

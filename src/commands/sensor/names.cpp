@@ -17,12 +17,6 @@ constexpr std::array<std::string_view, 33> kNameKeywords = {
     "HDD",   "SSD",         "RAID",    "BIOS",    "Boot",  "WatchDog", "SEL",     "_",   "0",   "1",      "2",
 };
 
-// Event-only record: id type/length byte and id string.
-constexpr std::size_t kEventOnlyIdCode = 11;
-constexpr std::size_t kEventOnlyId = 12;
-// Full and compact records: where the id string starts.
-constexpr std::size_t kFullId = 43;
-constexpr std::size_t kCompactId = 27;
 // The name scan looks behind the fixed fields that hold no text.
 constexpr std::size_t kScanStart = 18;
 constexpr std::size_t kScanMinBody = 22;
@@ -64,23 +58,23 @@ bool is_clean_name(std::string_view name) {
 }
 
 std::string extract_sensor_name_from_raw_data(std::span<const std::uint8_t> body) {
-  if (body.size() <= kEventOnlyId) return {};
-  const std::size_t n = body[kEventOnlyIdCode] & 0x1F;
-  if (n != 0 && body.size() >= kEventOnlyId + n) {
-    auto name = decode_sensor_id(body.subspan(kEventOnlyId, std::min(n, sdr::SENSOR_ID_MAX_LEN)));
+  if (body.size() <= sdr::EVENTONLY_ID) return {};
+  const std::size_t n = body[sdr::EVENTONLY_ID_CODE] & 0x1F;
+  if (n != 0 && body.size() >= sdr::EVENTONLY_ID + n) {
+    auto name = decode_sensor_id(body.subspan(sdr::EVENTONLY_ID, std::min(n, sdr::SENSOR_ID_MAX_LEN)));
     if (is_clean_name(name)) return name;
   }
-  const std::size_t run = printable_run(body, kEventOnlyId);
+  const std::size_t run = printable_run(body, sdr::EVENTONLY_ID);
   if (run == 0) return {};
-  return decode_trimmed(body.subspan(kEventOnlyId, run));
+  return decode_trimmed(body.subspan(sdr::EVENTONLY_ID, run));
 }
 
 std::string extract_sensor_name_from_full_compact_data(std::span<const std::uint8_t> body, std::uint8_t record_type) {
   std::size_t s = 0;
   if (record_type == sdr::SDR_RECORD_TYPE_FULL_SENSOR) {
-    s = kFullId;
+    s = sdr::FULL_SENSOR_ID;
   } else if (record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR) {
-    s = kCompactId;
+    s = sdr::COMPACT_SENSOR_ID;
   } else {
     return {};
   }
