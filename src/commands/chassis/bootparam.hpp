@@ -1,0 +1,32 @@
+// System boot options: writing one boot option parameter.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+
+#include "error.hpp"
+#include "ipmi/intf.hpp"
+
+namespace vantorctl::commands::bootparam {
+
+// Boot option parameter selectors.
+inline constexpr std::uint8_t BOOT_PARAM_SET_IN_PROGRESS = 0;
+inline constexpr std::uint8_t BOOT_PARAM_INFO_ACK = 4;
+inline constexpr std::uint8_t BOOT_PARAM_BOOT_FLAGS = 5;
+
+// Set-in-progress values.
+inline constexpr std::uint8_t SET_COMPLETE = 0x00;
+inline constexpr std::uint8_t SET_IN_PROGRESS = 0x01;
+inline constexpr std::uint8_t COMMIT_WRITE = 0x02;
+
+// Raised once a BMC has refused the set-in-progress write, so that the
+// writes of this process go without it.
+extern bool USE_PROGRESS;
+
+// Sends Set System Boot Options for one parameter; the response data is not
+// looked at.
+std::expected<void, IpmiError> ipmi_chassis_set_bootparam(ipmi::IpmiIntf& intf, std::uint8_t param,
+                                                         std::span<const std::uint8_t> data);
+
+}  // namespace vantorctl::commands::bootparam
