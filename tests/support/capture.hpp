@@ -8,6 +8,7 @@
 
 #include "commands/sdr/backoff.hpp"
 #include "commands/sdr/iter.hpp"
+#include "commands/sel/sel.hpp"
 #include "debug_control.hpp"
 #include "interface/open/open.hpp"
 #include "logging.hpp"
@@ -30,7 +31,7 @@ class CapturedOutput final : public output::Sink {
 };
 
 // Base fixture: output captured, verbosity 0, switch off, no logger, fresh
-// transport counters and SDR read size, and a reservation back-off that
+// transport counters, SDR read size and SEL caches, and a reservation back-off that
 // never sleeps.
 class ProcessTest : public ::testing::Test {
  protected:
@@ -42,6 +43,7 @@ class ProcessTest : public ::testing::Test {
     interface::open::reset_transport_state();
     commands::sdr::reset_sdr_max_read_len();
     commands::sdr::set_backoff(&backoff_);
+    commands::sel::reset_sel_caches();
   }
   void TearDown() override {
     output::set_sink(nullptr);

@@ -22,6 +22,33 @@ void FakeBmc::add_record(const Bytes& record) {
   records.push_back(Record{static_cast<std::uint16_t>(record[0] | (record[1] << 8)), record});
 }
 
+void FakeBmc::add_sel(std::uint16_t id, std::uint8_t type, const Bytes& rest) {
+  Bytes bytes{static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), type};
+  bytes.insert(bytes.end(), rest.begin(), rest.end());
+  bytes.resize(16);
+  sel.push_back(SelRecord{id, bytes, std::nullopt});
+}
+
+FakeBmc::Answer FakeBmc::get_sel_entry(const Bytes& data) const {
+  if (data.size() != 6) return Bytes{0xC7};
+  const auto id = static_cast<std::uint16_t>(data[2] | (data[3] << 8));
+  // Record id 0 names the first record and 0xFFFF the last one.
+  auto it = sel.end();
+  if (id == 0) {
+    it = sel.begin();
+  } else if (id == 0xFFFF && !sel.empty()) {
+    it = std::prev(sel.end());
+  } else {
+    it = std::find_if(sel.begin(), sel.end(), [&](const SelRecord& r) { return r.id == id; });
+  }
+  if (it == sel.end()) return Bytes{0xCB};
+  const auto next = std::next(it);
+  const std::uint16_t next_id = it->next_id.value_or(next == sel.end() ? 0xFFFF : next->id);
+  Bytes out{0x00, static_cast<std::uint8_t>(next_id), static_cast<std::uint8_t>(next_id >> 8)};
+  out.insert(out.end(), it->bytes.begin(), it->bytes.end());
+  return out;
+}
+
 std::vector<SentRequest> FakeBmc::sent(std::uint8_t netfn, std::uint8_t cmd) const {
   std::vector<SentRequest> out;
   std::copy_if(sent_.begin(), sent_.end(), std::back_inserter(out),
@@ -67,6 +94,14 @@ std::optional<ipmi::IpmiResponse> FakeBmc::answer(const ipmi::IpmiRequest& req, 
     answer = o->second;
   } else if (req.netfn() == NETFN_APP && req.cmd == 0x01) {
     answer = with_ok(device_id);
+  } else if (req.netfn() == NETFN_STORAGE && req.cmd == 0x40) {
+    const auto n = static_cast<std::uint16_t>(sel.size());
+    answer = with_ok(sel_info.value_or(Bytes{0x51, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                                             0x90, 0x07, 0, 0, 0, 0, 0, 0, 0, 0, 0x02}));
+  } else if (req.netfn() == NETFN_STORAGE && req.cmd == 0x42) {
+    answer = with_ok({0x01, 0x00});
+  } else if (req.netfn() == NETFN_STORAGE && req.cmd == 0x43) {
+    answer = get_sel_entry(data);
   } else if (req.netfn() == NETFN_STORAGE && req.cmd == 0x20) {
     answer = with_ok(repository_info_data());
   } else if (req.netfn() == NETFN_SE && req.cmd == 0x20) {

@@ -28,6 +28,16 @@ class FakeBmc {
   // An answer as received, completion code first; absent: no answer.
   using Answer = std::optional<Bytes>;
 
+  // A SEL record: its id and the 16 record bytes (id, type and the 13
+  // bytes after them).
+  struct SelRecord {
+    std::uint16_t id;
+    Bytes bytes;
+    // The next record id Get SEL Entry gives; the following record's id (or
+    // 0xFFFF for the last one) when absent.
+    std::optional<std::uint16_t> next_id;
+  };
+
   struct Sensor {
     Answer reading = Bytes{0x00, 0x00, 0xC0, 0x00, 0x00};
     Answer thresholds = Bytes{0xCB};
@@ -45,6 +55,13 @@ class FakeBmc {
   std::vector<Record> records;
   std::map<std::uint8_t, Sensor> sensors;
   std::uint16_t reservation = 0x0100;
+  // The SEL, in chain order.
+  std::vector<SelRecord> sel;
+  // Get SEL Info data; built from the SEL when absent.
+  std::optional<Bytes> sel_info;
+
+  // Adds a SEL record of the given type and 13 remaining bytes.
+  void add_sel(std::uint16_t id, std::uint8_t type, const Bytes& rest);
 
   // Adds a record with the header's id.
   void add_record(const Bytes& record);
@@ -61,6 +78,7 @@ class FakeBmc {
  private:
   Answer get_sdr(const Bytes& data) const;
   Bytes repository_info_data() const;
+  Answer get_sel_entry(const Bytes& data) const;
 
   std::map<std::size_t, Answer> overrides_;
   std::vector<SentRequest> sent_;

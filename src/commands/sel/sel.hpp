@@ -1,8 +1,13 @@
-// The sel command group.
+// The sel command group: SEL information and the SEL listings.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "cli/command.hpp"
 #include "error.hpp"
@@ -10,15 +15,52 @@
 
 namespace vantorctl::commands::sel {
 
-// The subcommand tree of this group is not built yet: it defines no
-// subcommands, so no parse produces a value of this type.
 struct SelCommand {
-  static cli::Command define_subcommands(cli::Command cmd) { return cmd; }
-  static std::expected<SelCommand, cli::ParseError> from_matches(const cli::Matches&) {
-    return std::unexpected(cli::ParseError::missing_subcommand());
-  }
+  struct Info {};
+  struct List {
+    std::vector<std::string> args;
+  };
+  struct Elist {
+    std::vector<std::string> args;
+  };
+  std::variant<Info, List, Elist> action;
+
+  static cli::Command define_subcommands(cli::Command cmd);
+  static std::expected<SelCommand, cli::ParseError> from_matches(const cli::Matches& m);
 };
 
+// What the listing words ask for: an order word ("first" or "last") and a
+// count, each optional.
+struct SelListArgs {
+  std::optional<std::string> order;
+  std::optional<std::uint32_t> count;
+};
+
+std::expected<SelListArgs, std::string> parse_sel_list_args(const std::vector<std::string>& args);
+
 std::expected<void, Error> ipmi_sel_main(SelCommand cmd, std::unique_ptr<ipmi::IpmiIntf> intf);
+
+// Lists the first or last `count` records (every record when the count is
+// absent or 0), as lines of `sel list` or, when extended, of `sel elist`.
+std::expected<void, Error> ipmi_sel_list(ipmi::IpmiIntf& intf, const std::optional<std::string>& order,
+                                         std::optional<std::uint32_t> count, bool extended);
+
+// Lists the first n records when n > 0, the last -n when n < 0, every record
+// when n is 0.
+std::expected<void, Error> ipmi_sel_savelist_entries(ipmi::IpmiIntf& intf, std::int64_t count, bool extended);
+
+// The board number of the controller, asked once per process by the first
+// listing; 0xFFFFFF until then.
+inline constexpr std::uint32_t OEM_CACHE_UNSET = 0xFFFFFF;
+extern thread_local std::uint32_t OEM_CACHE;
+// The whole response area of the first successful Get Device ID, once asked.
+extern thread_local std::optional<std::vector<std::uint8_t>> DEVICE_INFO_CACHE;
+
+// Forgets both caches; for tests.
+void reset_sel_caches();
+
+// The controller's Get Device ID data area, asked at most until one answer
+// succeeds; nothing while none has.
+std::optional<std::vector<std::uint8_t>> get_cached_device_info(ipmi::IpmiIntf& intf);
 
 }  // namespace vantorctl::commands::sel
