@@ -31,8 +31,8 @@ struct EventRow {
   std::string_view text;
   std::string_view tail;
 
-  // Event data 2 only qualifies an event when event data 1 says it holds
-  // event-specific data (bits 6-7 not both clear).
+  // Event data 2 only tells events apart when event data 1 says it is
+  // specified (bits 6-7 not both clear).
   bool matches(std::uint8_t key, const SelEventRecord& rec) const {
     return code == key && offset == rec.offset() &&
            (data2 == ANY_EVENT_DATA2 || (rec.event_data[0] >= 0x40 && data2 == rec.event_data[1]));

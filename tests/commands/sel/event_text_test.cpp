@@ -1,5 +1,6 @@
 #include "commands/sel/event_text.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
