@@ -7,6 +7,7 @@
 #include "cli/command.hpp"
 #include "interface/open/open.hpp"
 #include "support/capture.hpp"
+#include "support/command_line.hpp"
 #include "support/fake_device.hpp"
 #include "support/fake_intf.hpp"
 #include "support/run.hpp"
@@ -46,12 +47,10 @@ const std::string kMcInfo =
     "    0x03\n"
     "    0x04\n";
 
-class StartupTest : public testing::ProcessTest {
+class StartupTest : public testing::CommandLineTest {
  protected:
   void SetUp() override {
-    ProcessTest::SetUp();
-    ::unsetenv(logging::kFilterVar);
-    ::setenv(logging::kStyleVar, "never", 1);
+    CommandLineTest::SetUp();
     script_ = std::make_shared<Script>();
     platform_.make_intf = [this](std::uint8_t devnum, const ipmi::IpmiContext& start) {
       devnum_ = devnum;
@@ -60,16 +59,8 @@ class StartupTest : public testing::ProcessTest {
     };
   }
   void TearDown() override {
-    ::unsetenv(logging::kFilterVar);
-    ::unsetenv(logging::kStyleVar);
     EXPECT_EQ(script_->pending(), 0u) << "requests expected but not sent";
-    ProcessTest::TearDown();
-  }
-
-  int run(std::vector<std::string> words) {
-    words.insert(words.begin(), "vantorctl");
-    argv_ = std::make_unique<testing::Argv>(std::move(words));
-    return run_main(argv_->argc(), argv_->argv(), platform_);
+    CommandLineTest::TearDown();
   }
 
   // Start-up's discovery: Get Device ID, then PICMG, then VITA unless PICMG
@@ -89,10 +80,8 @@ class StartupTest : public testing::ProcessTest {
   const ipmi::IpmiContext& last_context() const { return script_->sent().back().context; }
 
   std::shared_ptr<Script> script_;
-  Platform platform_;
   std::optional<std::uint8_t> devnum_;
   std::optional<ipmi::IpmiContext> start_;
-  std::unique_ptr<testing::Argv> argv_;
 };
 
 TEST_F(StartupTest, McInfoRunsAfterDiscovery) {
@@ -314,26 +303,14 @@ TEST_F(StartupTest, SecretValuesAreOverwrittenInTheArguments) {
 }
 
 // The whole road through the real transport and a fake kernel device.
-class DeviceStartupTest : public testing::ProcessTest {
+class DeviceStartupTest : public testing::CommandLineTest {
  protected:
   void SetUp() override {
-    ProcessTest::SetUp();
-    ::unsetenv(logging::kFilterVar);
-    ::setenv(logging::kStyleVar, "never", 1);
+    CommandLineTest::SetUp();
     device_.open_results["/dev/ipmi0"] = 3;
     platform_.make_intf = [this](std::uint8_t devnum, const ipmi::IpmiContext& start) {
       return std::make_unique<interface::open::OpenIntf>(devnum, start, device_);
     };
-  }
-  void TearDown() override {
-    ::unsetenv(logging::kFilterVar);
-    ::unsetenv(logging::kStyleVar);
-    ProcessTest::TearDown();
-  }
-  int run(std::vector<std::string> words) {
-    words.insert(words.begin(), "vantorctl");
-    testing::Argv argv(std::move(words));
-    return run_main(argv.argc(), argv.argv(), platform_);
   }
   // Answers for open's Get Device ID, then discovery with neither extension.
   void answer_start_up() {
@@ -346,7 +323,6 @@ class DeviceStartupTest : public testing::ProcessTest {
   }
 
   testing::FakeIpmiDevice device_;
-  Platform platform_;
 };
 
 TEST_F(DeviceStartupTest, VerboseThreeShowsTheFixedBlockThenTheCommandsRequests) {

@@ -5,6 +5,7 @@
 #include "main.hpp"
 #include "support/capture.hpp"
 #include "support/fake_intf.hpp"
+#include "support/scripted.hpp"
 
 namespace vantorctl::ipmi {
 namespace {
@@ -12,15 +13,7 @@ namespace {
 using testing::Bytes;
 using testing::Script;
 
-class DiscoveryTest : public testing::ProcessTest {
- protected:
-  void TearDown() override {
-    EXPECT_EQ(script_->pending(), 0u);
-    ProcessTest::TearDown();
-  }
-  std::shared_ptr<Script> script_ = std::make_shared<Script>();
-  testing::ScriptedIntf intf_{script_};
-};
+class DiscoveryTest : public testing::ScriptedTest {};
 
 TEST_F(DiscoveryTest, PicmgExtensionVersions) {
   struct Case {

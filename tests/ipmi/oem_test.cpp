@@ -4,21 +4,14 @@
 
 #include "support/capture.hpp"
 #include "support/fake_intf.hpp"
+#include "support/scripted.hpp"
 
 namespace vantorctl::ipmi::oem {
 namespace {
 
 using testing::Bytes;
 
-class OemTest : public testing::ProcessTest {
- protected:
-  void TearDown() override {
-    EXPECT_EQ(script_->pending(), 0u);
-    ProcessTest::TearDown();
-  }
-  std::shared_ptr<testing::Script> script_ = std::make_shared<testing::Script>();
-  testing::ScriptedIntf intf_{script_};
-};
+class OemTest : public testing::ScriptedTest {};
 
 Bytes device_id(std::uint8_t b6, std::uint8_t b7, std::uint8_t b8) {
   return {0x20, 0x01, 0x02, 0x05, 0x02, 0xBF, b6, b7, b8, 0x00, 0x08};

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "commands/chassis/bootparam.hpp"
 #include "commands/sdr/backoff.hpp"
 #include "commands/sdr/iter.hpp"
 #include "commands/sel/sel.hpp"
@@ -31,8 +32,8 @@ class CapturedOutput final : public output::Sink {
 };
 
 // Base fixture: output captured, verbosity 0, switch off, no logger, fresh
-// transport counters, SDR read size and SEL caches, and a reservation back-off that
-// never sleeps.
+// transport counters, SDR read size, SEL caches and boot-option progress
+// flag, and a reservation back-off that never sleeps.
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,6 +45,7 @@ class ProcessTest : public ::testing::Test {
     commands::sdr::reset_sdr_max_read_len();
     commands::sdr::set_backoff(&backoff_);
     commands::sel::reset_sel_caches();
+    commands::bootparam::USE_PROGRESS = false;
   }
   void TearDown() override {
     output::set_sink(nullptr);

@@ -6,6 +6,7 @@
 #include "commands/chassis/bootparam.hpp"
 #include "support/capture.hpp"
 #include "support/fake_intf.hpp"
+#include "support/scripted.hpp"
 
 namespace vantorctl::commands::chassis {
 namespace {
@@ -21,25 +22,14 @@ const Bytes kClearAck = {0x04, 0x01, 0x01};
 const Bytes kCommitWrite = {0x00, 0x02};
 const Bytes kSetComplete = {0x00, 0x00};
 
-class BootdevTest : public testing::ProcessTest {
+class BootdevTest : public testing::ScriptedTest {
  protected:
-  void SetUp() override {
-    ProcessTest::SetUp();
-    bootparam::USE_PROGRESS = false;
-  }
-  void TearDown() override {
-    EXPECT_EQ(script_->pending(), 0u) << "requests expected but not sent";
-    bootparam::USE_PROGRESS = false;
-    ProcessTest::TearDown();
-  }
   std::expected<void, std::string> run(std::optional<BootDevice> device, std::optional<bool> clear_cmos = {}) {
     return ipmi_chassis_main(ChassisCommand{ChassisCommand::BootDev{device, clear_cmos}},
-                             std::make_unique<testing::ScriptedIntf>(script_));
+                             new_intf());
   }
   Script::Builder write(const Bytes& data) { return script_->expect(kChassis, kSetBootOptions, data); }
   static Bytes boot_flags(std::uint8_t byte2) { return {0x05, 0x80, byte2, 0x00, 0x00, 0x00}; }
-
-  std::shared_ptr<Script> script_ = std::make_shared<Script>();
 };
 
 TEST_F(BootdevTest, WithoutDeviceTheUsageIsPrintedAndNothingSent) {

@@ -6,6 +6,7 @@
 #include "commands/chassis/power.hpp"
 #include "support/capture.hpp"
 #include "support/fake_intf.hpp"
+#include "support/scripted.hpp"
 
 namespace vantorctl::commands::chassis {
 namespace {
@@ -15,18 +16,12 @@ using testing::Script;
 
 constexpr std::uint8_t kChassis = 0x00;
 
-class ChassisTest : public testing::ProcessTest {
+class ChassisTest : public testing::ScriptedTest {
  protected:
   std::expected<void, std::string> run(ChassisCommand::Power power) { return run(ChassisCommand{power}); }
   std::expected<void, std::string> run(ChassisCommand cmd) {
-    return ipmi_chassis_main(std::move(cmd), std::make_unique<testing::ScriptedIntf>(script_));
+    return ipmi_chassis_main(std::move(cmd), new_intf());
   }
-  std::unique_ptr<ipmi::IpmiIntf> intf() { return std::make_unique<testing::ScriptedIntf>(script_); }
-  void TearDown() override {
-    EXPECT_EQ(script_->pending(), 0u) << "requests expected but not sent";
-    ProcessTest::TearDown();
-  }
-  std::shared_ptr<Script> script_ = std::make_shared<Script>();
 };
 
 const ChassisCommand::Power kPowerStatus{PowerAction{PowerAction::Status}};
@@ -79,7 +74,7 @@ TEST_F(ChassisTest, PowerControlFailures) {
   EXPECT_EQ(captured_.out, "");
 
   // A value beyond the defined actions is never sent.
-  EXPECT_EQ(power::ipmi_chassis_power_control(intf(), 6).error(), "Invalid chassis power control value: 0x06");
+  EXPECT_EQ(power::ipmi_chassis_power_control(new_intf(), 6).error(), "Invalid chassis power control value: 0x06");
   EXPECT_EQ(script_->sent().size(), 3u);
 }
 
@@ -94,7 +89,7 @@ TEST_F(ChassisTest, PowerControlDebugLinesFollowTheCountAlone) {
             "Chassis Power Control: Up/On\n");
 
   captured_.clear();
-  EXPECT_FALSE(power::ipmi_chassis_power_control(intf(), 0x10));
+  EXPECT_FALSE(power::ipmi_chassis_power_control(new_intf(), 0x10));
   EXPECT_EQ(captured_.out,
             "DEBUG: Sending chassis power control command with value: 0x10\n"
             "DEBUG: Operation: Unknown\n");

@@ -8,7 +8,7 @@
 
 #include "commands/chassis/bootparam.hpp"
 #include "main.hpp"
-#include "support/capture.hpp"
+#include "support/command_line.hpp"
 #include "support/fake_intf.hpp"
 
 namespace vantorctl {
@@ -19,29 +19,18 @@ using testing::Bytes;
 const std::string kLongList =
     "Chassis Commands:  status, power, identify, policy, restart_cause, poh, bootdev, bootparam, selftest\n";
 
-class ChassisRunTest : public testing::ProcessTest {
+class ChassisRunTest : public testing::CommandLineTest {
  protected:
   void SetUp() override {
-    ProcessTest::SetUp();
-    ::unsetenv(logging::kFilterVar);
-    ::setenv(logging::kStyleVar, "never", 1);
-    commands::bootparam::USE_PROGRESS = false;
+    CommandLineTest::SetUp();
     platform_.make_intf = [this](std::uint8_t, const ipmi::IpmiContext& start) {
       opened_ = true;
       return std::make_unique<testing::ScriptedIntf>(script_, start);
     };
   }
   void TearDown() override {
-    ::unsetenv(logging::kFilterVar);
-    ::unsetenv(logging::kStyleVar);
-    commands::bootparam::USE_PROGRESS = false;
     EXPECT_EQ(script_->pending(), 0u) << "requests expected but not sent";
-    ProcessTest::TearDown();
-  }
-  int run(std::vector<std::string> words) {
-    words.insert(words.begin(), "vantorctl");
-    testing::Argv argv(words);
-    return run_main(argv.argc(), argv.argv(), platform_);
+    CommandLineTest::TearDown();
   }
   // Start-up's Get Device ID and the two discoveries, neither of which applies.
   void expect_start_up() {
@@ -51,7 +40,6 @@ class ChassisRunTest : public testing::ProcessTest {
   }
 
   std::shared_ptr<testing::Script> script_ = std::make_shared<testing::Script>();
-  Platform platform_;
   bool opened_ = false;
 };
 

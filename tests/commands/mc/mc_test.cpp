@@ -4,6 +4,7 @@
 
 #include "support/capture.hpp"
 #include "support/fake_intf.hpp"
+#include "support/scripted.hpp"
 
 namespace vantorctl::commands::mc {
 namespace {
@@ -21,17 +22,9 @@ Bytes device_id(Bytes manufacturer, Bytes product, std::size_t length = 15) {
   return b;
 }
 
-class McTest : public testing::ProcessTest {
+class McTest : public testing::ScriptedTest {
  protected:
-  std::expected<void, std::string> run(McCommand cmd) {
-    auto intf = std::make_unique<testing::ScriptedIntf>(script_);
-    return ipmi_mc_main(std::move(cmd), std::move(intf));
-  }
-  void TearDown() override {
-    EXPECT_EQ(script_->pending(), 0u);
-    ProcessTest::TearDown();
-  }
-  std::shared_ptr<Script> script_ = std::make_shared<Script>();
+  std::expected<void, std::string> run(McCommand cmd) { return ipmi_mc_main(std::move(cmd), new_intf()); }
 };
 
 TEST_F(McTest, InfoBlockWithNamesAndFlags) {

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/capture.hpp"
-#include "support/fake_intf.hpp"
+#include "support/scripted.hpp"
 
 namespace vantorctl::commands::sel {
 namespace {
@@ -33,7 +32,7 @@ SelEntry with_body(std::uint8_t type, std::string_view text) {
   return e;
 }
 
-class SelEntryTest : public testing::ProcessTest {
+class SelEntryTest : public testing::ScriptedTest {
  protected:
   // The line with a controller that is asked nothing: the events here are
   // described from the tables alone.
@@ -42,10 +41,8 @@ class SelEntryTest : public testing::ProcessTest {
   }
   void TearDown() override {
     EXPECT_TRUE(script_->sent().empty());
-    ProcessTest::TearDown();
+    ScriptedTest::TearDown();
   }
-  std::shared_ptr<testing::Script> script_ = std::make_shared<testing::Script>();
-  testing::ScriptedIntf intf_{script_};
 };
 
 TEST_F(SelEntryTest, SystemEventLines) {

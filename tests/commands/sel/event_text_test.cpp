@@ -7,8 +7,7 @@
 
 #include "commands/sel/event_tables.hpp"
 #include "commands/sel/event_text_internal.hpp"
-#include "support/capture.hpp"
-#include "support/fake_intf.hpp"
+#include "support/scripted.hpp"
 
 namespace vantorctl::commands::sel {
 namespace {
@@ -30,12 +29,8 @@ SelEventRecord event(std::uint8_t sensor_type, std::uint8_t event_type, std::uin
   return rec;
 }
 
-class EventTextTest : public testing::ProcessTest {
+class EventTextTest : public testing::ScriptedTest {
  protected:
-  void TearDown() override {
-    EXPECT_EQ(script_->pending(), 0u);
-    ProcessTest::TearDown();
-  }
 
   // Get Device ID naming manufacturer m.
   void manufacturer(std::uint32_t m) {
@@ -62,9 +57,6 @@ class EventTextTest : public testing::ProcessTest {
   }
   // Checks that every scripted request was sent, case by case.
   void all_sent(const std::string& what) { EXPECT_EQ(script_->pending(), 0u) << what; }
-
-  std::shared_ptr<Script> script_ = std::make_shared<Script>();
-  testing::ScriptedIntf intf_{script_};
 };
 
 TEST_F(EventTextTest, StandardAndUnassignedSensorTypesAskNothing) {

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/capture.hpp"
-#include "support/fake_intf.hpp"
+#include "support/scripted.hpp"
 
 namespace vantorctl::commands::sel {
 namespace {
@@ -74,15 +73,7 @@ TEST(SelBasicInfo, Lines) {
   }
 }
 
-class SelInfoTest : public testing::ProcessTest {
- protected:
-  void TearDown() override {
-    EXPECT_EQ(script_->pending(), 0u);
-    ProcessTest::TearDown();
-  }
-  std::shared_ptr<testing::Script> script_ = std::make_shared<testing::Script>();
-  testing::ScriptedIntf intf_{script_};
-};
+class SelInfoTest : public testing::ScriptedTest {};
 
 constexpr std::string_view kBasicBlock =
     "SEL Information\n"

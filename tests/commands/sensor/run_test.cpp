@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "main.hpp"
-#include "support/capture.hpp"
+#include "support/command_line.hpp"
 #include "support/fake_bmc.hpp"
 #include "support/sdr_records.hpp"
 
@@ -16,12 +16,10 @@ namespace {
 
 using testing::Bytes;
 
-class SensorRunTest : public testing::ProcessTest {
+class SensorRunTest : public testing::CommandLineTest {
  protected:
   void SetUp() override {
-    ProcessTest::SetUp();
-    ::unsetenv(logging::kFilterVar);
-    ::setenv(logging::kStyleVar, "never", 1);
+    CommandLineTest::SetUp();
     platform_.make_intf = [this](std::uint8_t, const ipmi::IpmiContext& start) {
       return std::make_unique<testing::FakeBmcIntf>(bmc_, start);
     };
@@ -34,18 +32,8 @@ class SensorRunTest : public testing::ProcessTest {
     bmc_->add_record(testing::sdr_record(0x0001, 0x01, fan.body()));
     bmc_->sensors[0x30].reading = Bytes{0x00, 0x36, 0xC0, 0x00};
   }
-  void TearDown() override {
-    ::unsetenv(logging::kStyleVar);
-    ProcessTest::TearDown();
-  }
-  int run(std::vector<std::string> words) {
-    words.insert(words.begin(), "vantorctl");
-    testing::Argv argv(words);
-    return run_main(argv.argc(), argv.argv(), platform_);
-  }
 
   std::shared_ptr<testing::FakeBmc> bmc_ = std::make_shared<testing::FakeBmc>();
-  Platform platform_;
 };
 
 TEST_F(SensorRunTest, SensorAloneListsTheSensors) {
