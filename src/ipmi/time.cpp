@@ -8,9 +8,6 @@ namespace vantorctl::ipmi::time {
 
 namespace {
 
-// Timestamps below this count seconds since the controller initialised.
-constexpr std::uint32_t kFirstAbsolute = 0x20000000;
-constexpr std::uint32_t kUnspecified = 0xFFFFFFFF;
 constexpr std::uint32_t kDay = 86400;
 constexpr std::uint32_t kYear = 365 * kDay;
 
@@ -21,8 +18,8 @@ std::string time_of_day(std::uint32_t secs) {
 }  // namespace
 
 std::string ipmi_timestamp_numeric(std::uint32_t secs) {
-  if (secs == kUnspecified) return "Unspecified";
-  if (secs >= kFirstAbsolute) return format_timestamp(secs, true, "%m/%d/%Y %H:%M:%S");
+  if (secs == IPMI_TIME_UNSPECIFIED) return "Unspecified";
+  if (secs >= IPMI_TIME_INIT_DONE) return format_timestamp(secs, true, "%m/%d/%Y %H:%M:%S");
   if (secs >= kDay) {
     return fmt::format("S+ {}/{} {}", secs / kYear, (secs % kYear) / kDay, time_of_day(secs % kDay));
   }

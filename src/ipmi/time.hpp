@@ -7,6 +7,12 @@
 
 namespace vantorctl::ipmi::time {
 
+// Timestamps below this count seconds since the controller initialised, not
+// since 1970.
+inline constexpr std::uint32_t IPMI_TIME_INIT_DONE = 0x20000000;
+// A time the controller does not know.
+inline constexpr std::uint32_t IPMI_TIME_UNSPECIFIED = 0xFFFFFFFF;
+
 // "Unspecified", a time since initialisation ("S+ ..."), or the UTC date and
 // time as "%m/%d/%Y %H:%M:%S".
 std::string ipmi_timestamp_numeric(std::uint32_t secs);

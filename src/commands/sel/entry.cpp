@@ -8,7 +8,6 @@
 
 #include "commands/sdr/record.hpp"
 #include "commands/sel/event_text.hpp"
-#include "commands/sel/info.hpp"
 #include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "ipmi/time.hpp"
@@ -20,11 +19,6 @@ namespace vantorctl::commands::sel {
 namespace {
 
 constexpr std::uint8_t kKernelPanicRecord = 0xF0;
-
-// Timestamps below this count seconds since the controller started, not
-// since 1970.
-constexpr std::uint32_t kPreInitTimestampMax = 0x20000000;
-constexpr std::uint32_t kUnspecifiedTimestamp = 0xFFFFFFFF;
 
 constexpr std::uint8_t kThresholdEventType = 0x01;
 // Upper nibble of event data 1: event data 2 holds the trigger reading and
@@ -118,8 +112,8 @@ constexpr auto kFastNames = std::to_array<FastName>({
 });
 
 std::string time_fields(std::uint32_t ts) {
-  if (ts < kPreInitTimestampMax) return fmt::format(" Pre-Init  |{:010}| ", ts);
-  if (ts == kUnspecifiedTimestamp) return "Unspecified | Unspecified | ";
+  if (ts < ipmi::time::IPMI_TIME_INIT_DONE) return fmt::format(" Pre-Init  |{:010}| ", ts);
+  if (ts == ipmi::time::IPMI_TIME_UNSPECIFIED) return "Unspecified | Unspecified | ";
   return fmt::format("{} | {} | ", ipmi::time::format_timestamp(ts, true, "%m/%d/%Y"),
                      ipmi::time::format_timestamp(ts, true, "%H:%M:%S"));
 }
@@ -180,7 +174,7 @@ std::string system_event_fields(ipmi::IpmiIntf& intf, const SelEventRecord& ev, 
 bool has_visible_ascii(std::string_view text) {
   return std::ranges::any_of(text, [](char c) {
     const auto b = static_cast<unsigned char>(c);
-    return (b >= 0x21 && b <= 0x7E) || b == ' ' || b == '\t' || b == '\n' || b == '\f' || b == '\r';
+    return is_printable_ascii(b) || b == '\t' || b == '\n' || b == '\f' || b == '\r';
   });
 }
 

@@ -17,6 +17,8 @@
 
 namespace vantorctl::commands::sel {
 
+inline constexpr std::uint8_t IPMI_CMD_GET_SEL_ENTRY = 0x43;
+
 // Record ids with a meaning of their own in Get SEL Entry.
 inline constexpr std::uint16_t SEL_FIRST_RECORD_ID = 0x0000;
 inline constexpr std::uint16_t SEL_LAST_RECORD_ID = 0xFFFF;

@@ -35,7 +35,7 @@ constexpr std::array<OperationWord, 4> kOperations = {{
 }};
 
 std::string timestamp_text(std::uint32_t ts) {
-  if (ts == 0 || ts == 0xFFFFFFFF) return "Not Available";
+  if (ts == 0 || ts == ipmi::time::IPMI_TIME_UNSPECIFIED) return "Not Available";
   return ipmi::time::ipmi_timestamp_numeric(ts);
 }
 

@@ -11,11 +11,9 @@
 
 namespace vantorctl::commands::sel {
 
-// Storage commands of the SEL device.
+// Storage commands of the SEL device that tell its state.
 inline constexpr std::uint8_t IPMI_CMD_GET_SEL_INFO = 0x40;
 inline constexpr std::uint8_t IPMI_CMD_GET_SEL_ALLOC_INFO = 0x41;
-inline constexpr std::uint8_t IPMI_CMD_RESERVE_SEL = 0x42;
-inline constexpr std::uint8_t IPMI_CMD_GET_SEL_ENTRY = 0x43;
 
 // The Get SEL Info answer.
 struct SelBasicInfo {

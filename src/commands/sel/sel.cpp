@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
-#include <string_view>
 #include <limits>
+#include <string_view>
 
 #include "commands/sdr/iter.hpp"
 #include "commands/sel/entry.hpp"
 #include "commands/sel/info.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "ipmi/oem.hpp"
 #include "output.hpp"
@@ -24,6 +27,8 @@ void reset_sel_caches() {
 }
 
 namespace {
+
+constexpr std::uint8_t IPMI_CMD_RESERVE_SEL = 0x42;
 
 cli::Command list_command(std::string name) {
   return cli::Command(std::move(name))
