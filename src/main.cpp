@@ -155,7 +155,7 @@ std::optional<int> answer_parse_error(const std::vector<std::string>& args, cons
 }
 
 int run_main(int argc, char** argv, const Platform& platform) {
-  const std::vector<std::string> args(argv, argv + argc);
+  std::vector<std::string> args(argv, argv + argc);
 
   // `chassis` alone or `chassis help` gets the short list before anything else.
   if (args.size() >= 2 && args[1] == "chassis" && (args.size() == 2 || (args.size() == 3 && args[2] == "help"))) {
@@ -168,6 +168,8 @@ int run_main(int argc, char** argv, const Platform& platform) {
   std::vector<cli::SecretPosition> secrets;
   auto parsed = cli::Cli::parse_args(args, &secrets);
   scrub_secrets(argv, secrets);
+  // Our own copy of the arguments holds them too.
+  for (const auto& s : secrets) wipe_bytes(args[s.arg_index].data() + s.offset, s.length);
   if (!parsed) {
     if (const auto status = answer_parse_error(args, parsed.error())) return *status;
     return parsed.error().print();

@@ -213,7 +213,7 @@ struct RootScan {
 
 // Secret values taken out of the words, wiped when the parse ends.
 struct SecretValues {
-  std::vector<std::pair<std::string, std::string>> values;  // option id, value
+  std::vector<std::pair<const Arg*, std::string>> values;  // argument, value
   SecretValues() = default;
   SecretValues(const SecretValues&) = delete;
   SecretValues& operator=(const SecretValues&) = delete;
@@ -293,6 +293,37 @@ RootScan scan_root(const Command& root, const std::vector<std::string>& args) {
   return scan;
 }
 
+// Secret positional values of the matched commands: taken out of CLI11's
+// results (which are wiped), and their places in the arguments reported.
+// Below the root, the words of the matched commands follow each other from
+// the group word on, each command's values right after its own word.
+void take_positional_secrets(const std::vector<const Node*>& chain, const std::vector<std::string>& args,
+                             std::size_t group_index, SecretValues& secrets, std::vector<SecretPosition>* positions) {
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    std::size_t next = group_index + i;
+    bool marker_seen = false;
+    for (const auto& [a, opt] : chain[i]->options) {
+      if (!a->is_positional() || !a->takes_value()) continue;
+      for (const auto& result : opt->results()) {
+        if (!marker_seen && next < args.size() && args[next] == "--") {
+          marker_seen = true;
+          ++next;
+        }
+        if (a->is_secret()) {
+          secrets.values.emplace_back(a, unmark(result));
+          const std::string& value = secrets.values.back().second;
+          if (positions != nullptr && next < args.size() && args[next] == value) {
+            positions->push_back({next, 0, value.size()});
+          }
+          auto& held = const_cast<std::string&>(result);
+          wipe_bytes(held.data(), held.size());
+        }
+        ++next;
+      }
+    }
+  }
+}
+
 bool looks_like_number_option(std::string_view tok) {
   return tok.size() > 1 && tok[0] == '-' && tok[1] >= '0' && tok[1] <= '9';
 }
@@ -327,7 +358,7 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
   for (std::size_t k = 0; k < scan.secrets.size(); ++k) {
     const auto& s = scan.secrets[k];
     std::string& tok = tokens[s.arg_index - 1];
-    secrets.values.emplace_back(scan.secret_args[k]->id(), tok.substr(s.offset, s.length));
+    secrets.values.emplace_back(scan.secret_args[k], tok.substr(s.offset, s.length));
     wipe_bytes(tok.data() + s.offset, s.length);
     tok.replace(s.offset, s.length, kSecretPlaceholder);
   }
@@ -377,6 +408,7 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
   }
 
   const auto chain = matched_chain(tree);
+  take_positional_secrets(chain, args, scan.group_index, secrets, secret_positions);
 
   // A help subcommand prints the help of the command its words name.
   for (std::size_t i = 0; i < chain.size(); ++i) {
@@ -489,8 +521,8 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
     for (const auto& [a, opt] : node.options) {
       if (a->takes_value()) {
         if (a->is_secret() && opt->count() != 0) {
-          for (const auto& [id, value] : secrets.values) {
-            if (id == a->id()) m.add_secret(a->id(), SecretString(value));
+          for (const auto& [arg, value] : secrets.values) {
+            if (arg == a) m.add_secret(a->id(), SecretString(value));
           }
           m.add_value(a->id(), std::string(kSecretPlaceholder));
           continue;

@@ -1,0 +1,219 @@
+#include "commands/user/change.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cstdlib>
+#include <utility>
+#include <variant>
+
+#include "commands/user/list.hpp"
+#include "commands/user/prompt.hpp"
+#include "debug_control.hpp"
+#include "ipmi/ipmi.hpp"
+#include "output.hpp"
+
+namespace vantorctl::commands::user {
+
+namespace {
+
+constexpr std::size_t kNameSize = 16;
+constexpr std::size_t kShortPassword = 16;
+constexpr std::size_t kLongPassword = 20;
+// Bit 7 of data byte 0 selects the 20-byte password area.
+constexpr std::uint8_t kTwentyByteForm = 0x80;
+constexpr std::uint8_t kMaxChannel = 0x0F;
+
+ExitHook& exit_hook() {
+  static ExitHook hook;
+  return hook;
+}
+
+std::optional<Error> check_user_id(std::uint8_t user_id) {
+  if (user_id >= 1 && user_id <= MAX_USER_ID) return std::nullopt;
+  return Error::msg(fmt::format("Invalid user ID: {}. Must be between {} and {}", user_id, 1, MAX_USER_ID));
+}
+
+Error too_long(std::size_t area) { return Error::msg(fmt::format("Password is too long (> {} bytes)", area)); }
+
+// The password is cut by no one: a longer one is refused for the chosen area.
+std::optional<Error> check_password_length(std::string_view password, bool twenty_bytes) {
+  if (password.size() > kLongPassword) return too_long(kLongPassword);
+  if (!twenty_bytes && password.size() > kShortPassword) return too_long(kShortPassword);
+  return std::nullopt;
+}
+
+std::expected<SecretString, Error> prompt_password(std::uint8_t user_id) {
+  auto line = password_prompt().read_password(fmt::format("Password for user {}: ", user_id));
+  if (!line) return std::unexpected(Error::msg(fmt::format("Failed to read password: {}", line.error())));
+  return std::move(*line);
+}
+
+// Asks twice until both lines agree.
+std::expected<SecretString, Error> prompt_new_password(std::uint8_t user_id) {
+  for (;;) {
+    auto first = prompt_password(user_id);
+    if (!first) return first;
+    auto second = prompt_password(user_id);
+    if (!second) return second;
+    if (first->expose() == second->expose()) return std::move(*first);
+    output::err("Passwords do not match, try again.\n");
+  }
+}
+
+// The failure ending of disable, enable and set password.
+void password_failure(std::uint8_t user_id, const Error& error) {
+  if (const auto* ipmi = error.downcast<IpmiError>(); ipmi != nullptr && ipmi->kind() == IpmiError::Kind::CompletionCode) {
+    output::print("IPMI command failed: {}\n", completion_code_text(ipmi->code()));
+  }
+  output::print("Set User Password command failed (user {})\n", user_id);
+  end_run(1);
+}
+
+void change_enabled(ipmi::IpmiIntf& intf, std::uint8_t user_id, PasswordOperation op) {
+  diag(1, "{} user {}\n", op == PasswordOperation::Disable ? "Disabling" : "Enabling", user_id);
+  if (auto r = _ipmi_set_user_password(intf, user_id, op, std::nullopt, false); !r) password_failure(user_id, r.error());
+}
+
+}  // namespace
+
+void set_exit_hook(ExitHook hook) { exit_hook() = std::move(hook); }
+
+void end_run(int status) {
+  if (exit_hook()) {
+    exit_hook()(status);
+    return;
+  }
+  // std::exit runs the flush of standard output registered at its first use.
+  std::exit(status);
+}
+
+std::expected<void, Error> ipmi_user_set_main(ipmi::IpmiIntf& intf, UserSetCommand cmd) {
+  if (auto* name = std::get_if<UserSetAction::Name>(&cmd.action.action)) {
+    return ipmi_set_user_name(intf, name->user_id, name->username);
+  }
+  auto& password = std::get<UserSetAction::Password>(cmd.action.action);
+  return ipmi_set_user_password(intf, password.user_id, std::move(password.password), password.format == "20");
+}
+
+std::expected<void, Error> ipmi_set_user_name(ipmi::IpmiIntf& intf, std::uint8_t user_id, const std::string& name) {
+  if (auto bad = check_user_id(user_id)) return std::unexpected(*bad);
+  if (name.size() > kNameSize) return std::unexpected(Error::msg("Username too long. Maximum 16 characters allowed"));
+  diag(1, "Setting username '{}' for user {}\n", name, user_id);
+  std::array<std::uint8_t, 1 + kNameSize> data{};
+  data[0] = user_id & 0x3F;
+  std::copy(name.begin(), name.end(), data.begin() + 1);
+  const auto rsp = intf.sendrecv(ipmi::IpmiRequest::make(ipmi::NETFN_APP, IPMI_SET_USER_NAME, data));
+  if (!rsp) {
+    return std::unexpected(
+        Error::msg(fmt::format("Set User Name command failed (user {}, name {}): no response", user_id, name)));
+  }
+  if (rsp->ccode != 0) {
+    return std::unexpected(Error::msg(fmt::format("Set User Name command failed (user {}, name {}): {}", user_id, name,
+                                                  completion_code_text(rsp->ccode))));
+  }
+  return {};
+}
+
+std::expected<void, Error> _ipmi_set_user_password(ipmi::IpmiIntf& intf, std::uint8_t user_id, PasswordOperation op,
+                                                   std::optional<std::string_view> password, bool twenty_bytes) {
+  if (auto bad = check_user_id(user_id)) return std::unexpected(*bad);
+  diag(1, "User password operation: user={}, operation=0x{:02x}\n", user_id, static_cast<std::uint8_t>(op));
+  const std::size_t area = twenty_bytes ? kLongPassword : kShortPassword;
+  std::array<std::uint8_t, 2 + kLongPassword> data{};
+  data[0] = static_cast<std::uint8_t>((user_id & 0x3F) | (twenty_bytes ? kTwentyByteForm : 0));
+  data[1] = static_cast<std::uint8_t>(op) & 0x03;
+  if (password) std::copy_n(password->begin(), std::min(password->size(), area), data.begin() + 2);
+  const auto rsp = intf.sendrecv(
+      ipmi::IpmiRequest::make(ipmi::NETFN_APP, IPMI_SET_USER_PASSWORD, std::span(data.data(), 2 + area)));
+  wipe_bytes(reinterpret_cast<char*>(data.data()), data.size());
+  if (!rsp) return std::unexpected(Error::msg("IPMI response is NULL"));
+  if (rsp->ccode != 0) return std::unexpected(Error(IpmiError::completion_code(rsp->ccode)));
+  return {};
+}
+
+std::expected<void, Error> ipmi_set_user_password(ipmi::IpmiIntf& intf, std::uint8_t user_id,
+                                                  std::optional<SecretString> password, bool twenty_bytes) {
+  if (!password) {
+    auto typed = prompt_new_password(user_id);
+    if (!typed) return std::unexpected(typed.error());
+    password = std::move(*typed);
+  }
+  if (auto bad = check_password_length(password->expose(), twenty_bytes)) return std::unexpected(*bad);
+  auto r = _ipmi_set_user_password(intf, user_id, PasswordOperation::Set, password->expose(), twenty_bytes);
+  password.reset();
+  if (!r) {
+    password_failure(user_id, r.error());
+    return {};
+  }
+  output::print("Set User Password command successful (user {})\n", user_id);
+  return {};
+}
+
+void ipmi_user_disable(ipmi::IpmiIntf& intf, std::uint8_t user_id) {
+  change_enabled(intf, user_id, PasswordOperation::Disable);
+}
+
+void ipmi_user_enable(ipmi::IpmiIntf& intf, std::uint8_t user_id) {
+  change_enabled(intf, user_id, PasswordOperation::Enable);
+}
+
+std::expected<void, Error> ipmi_user_set_privilege(ipmi::IpmiIntf& intf, std::uint8_t user_id, std::uint8_t privilege,
+                                                   std::optional<std::uint8_t> channel) {
+  if (auto bad = check_user_id(user_id)) return std::unexpected(*bad);
+  // The channel field has four bits: a larger number would name another channel.
+  if (channel && *channel > kMaxChannel) {
+    return std::unexpected(
+        Error::msg(fmt::format("Invalid channel: {}. Must be between {} and {}", *channel, 0, kMaxChannel)));
+  }
+  const std::uint8_t chan = channel.value_or(DEFAULT_CHANNEL);
+  diag(1, "Setting privilege level {} for user {} on channel {}\n", privilege, user_id, chan);
+  const std::array<std::uint8_t, 4> data{static_cast<std::uint8_t>(chan & 0x0F), static_cast<std::uint8_t>(user_id & 0x3F),
+                                         static_cast<std::uint8_t>(privilege & 0x0F), 0x00};
+  const auto rsp = intf.sendrecv(ipmi::IpmiRequest::make(ipmi::NETFN_APP, IPMI_SET_USER_ACCESS, data));
+  if (!rsp) {
+    output::print("Set Privilege Level command failed (user {}): no response\n", user_id);
+    end_run(1);
+    return {};
+  }
+  if (rsp->ccode != 0) {
+    output::print("IPMI command failed: {}\n", completion_code_text(rsp->ccode));
+    output::print("Set Privilege Level command failed (user {})\n", user_id);
+    end_run(1);
+    return {};
+  }
+  output::print("Set Privilege Level command successful (user {})\n", user_id);
+  return {};
+}
+
+std::expected<void, Error> ipmi_user_test_password(ipmi::IpmiIntf& intf, std::uint8_t user_id,
+                                                   std::optional<SecretString> password, bool twenty_bytes) {
+  diag(1, "Testing password for user {}\n", user_id);
+  if (!password) {
+    auto typed = prompt_password(user_id);
+    if (!typed) return std::unexpected(typed.error());
+    password = std::move(*typed);
+  }
+  // A password cut to the area could pass the test while it is not the one
+  // the user holds.
+  if (auto bad = check_password_length(password->expose(), twenty_bytes)) return std::unexpected(*bad);
+  auto r = _ipmi_set_user_password(intf, user_id, PasswordOperation::Test, password->expose(), twenty_bytes);
+  password.reset();
+  if (r) {
+    output::out("Success\n");
+    return {};
+  }
+  const auto* ipmi = r.error().downcast<IpmiError>();
+  const std::uint8_t code = ipmi != nullptr && ipmi->kind() == IpmiError::Kind::CompletionCode ? ipmi->code() : 0;
+  if (code == 0x80) {
+    output::out("Failure: password incorrect\n");
+  } else if (code == 0x81) {
+    output::out("Failure: wrong password size\n");
+  } else {
+    output::out("Unknown error\n");
+  }
+  end_run(1);
+  return {};
+}
+
+}  // namespace vantorctl::commands::user
