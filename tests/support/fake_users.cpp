@@ -61,7 +61,7 @@ FakeUserBmc::Answer FakeUserBmc::get_user_name(const Bytes& data) const {
 FakeUserBmc::Answer FakeUserBmc::set_user_name(const Bytes& data) {
   if (data.size() != 17) return Bytes{0xC7};
   const std::uint8_t id = data[0] & 0x3F;
-  if (id == 0 || id > max_user_ids) return Bytes{0xCC};
+  if (id == 0) return Bytes{0xCC};
   users[id].name.assign(data.begin() + 1, data.end());
   return Bytes{0x00};
 }
@@ -70,7 +70,7 @@ FakeUserBmc::Answer FakeUserBmc::set_user_password(const Bytes& data) {
   const bool twenty = data.size() >= 1 && (data[0] & 0x80) != 0;
   if (data.size() != (twenty ? 22u : 18u)) return Bytes{0xC7};
   const std::uint8_t id = data[0] & 0x3F;
-  if (id == 0 || id > max_user_ids) return Bytes{0xCC};
+  if (id == 0) return Bytes{0xCC};
   User& u = users[id];
   const Bytes area(data.begin() + 2, data.end());
   switch (data[1] & 0x03) {
@@ -88,7 +88,7 @@ FakeUserBmc::Answer FakeUserBmc::set_user_password(const Bytes& data) {
 FakeUserBmc::Answer FakeUserBmc::set_user_access(const Bytes& data) {
   if (data.size() != 4) return Bytes{0xC7};
   const std::uint8_t id = data[1] & 0x3F;
-  if (id == 0 || id > max_user_ids) return Bytes{0xCC};
+  if (id == 0) return Bytes{0xCC};
   users[id].privilege = data[2] & 0x0F;
   return Bytes{0x00};
 }
