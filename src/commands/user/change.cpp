@@ -36,12 +36,6 @@ std::optional<Error> check_user_id(std::uint8_t user_id) {
 
 Error too_long(std::size_t area) { return Error::msg(fmt::format("Password is too long (> {} bytes)", area)); }
 
-// The password is cut by no one: a longer one is refused for the chosen area.
-std::optional<Error> check_password_length(std::string_view password, bool twenty_bytes) {
-  if (password.size() > kLongPassword) return too_long(kLongPassword);
-  if (!twenty_bytes && password.size() > kShortPassword) return too_long(kShortPassword);
-  return std::nullopt;
-}
 
 std::expected<SecretString, Error> prompt_password(std::uint8_t user_id) {
   auto line = password_prompt().read_password(fmt::format("Password for user {}: ", user_id));
@@ -59,6 +53,20 @@ std::expected<SecretString, Error> prompt_new_password(std::uint8_t user_id) {
     if (first->expose() == second->expose()) return std::move(*first);
     output::err("Passwords do not match, try again.\n");
   }
+}
+
+// The password given on the command line, or else the one typed at the
+// prompt. A password longer than the chosen area is refused, never cut: the
+// controller would hold (or test) another password than the one typed, and a
+// cut wrong password could pass the test.
+template <class Ask>
+std::expected<SecretString, Error> usable_password(std::optional<SecretString> given, bool twenty_bytes, Ask ask) {
+  auto password = given ? std::expected<SecretString, Error>(std::move(*given)) : ask();
+  if (!password) return password;
+  const std::size_t size = password->expose().size();
+  if (size > kLongPassword) return std::unexpected(too_long(kLongPassword));
+  if (!twenty_bytes && size > kShortPassword) return std::unexpected(too_long(kShortPassword));
+  return password;
 }
 
 // The failure ending of disable, enable and set password.
@@ -134,14 +142,9 @@ std::expected<void, Error> _ipmi_set_user_password(ipmi::IpmiIntf& intf, std::ui
 
 std::expected<void, Error> ipmi_set_user_password(ipmi::IpmiIntf& intf, std::uint8_t user_id,
                                                   std::optional<SecretString> password, bool twenty_bytes) {
-  if (!password) {
-    auto typed = prompt_new_password(user_id);
-    if (!typed) return std::unexpected(typed.error());
-    password = std::move(*typed);
-  }
-  if (auto bad = check_password_length(password->expose(), twenty_bytes)) return std::unexpected(*bad);
-  auto r = _ipmi_set_user_password(intf, user_id, PasswordOperation::Set, password->expose(), twenty_bytes);
-  password.reset();
+  const auto chosen = usable_password(std::move(password), twenty_bytes, [&] { return prompt_new_password(user_id); });
+  if (!chosen) return std::unexpected(chosen.error());
+  const auto r = _ipmi_set_user_password(intf, user_id, PasswordOperation::Set, chosen->expose(), twenty_bytes);
   if (!r) {
     password_failure(user_id, r.error());
     return {};
@@ -189,16 +192,9 @@ std::expected<void, Error> ipmi_user_set_privilege(ipmi::IpmiIntf& intf, std::ui
 std::expected<void, Error> ipmi_user_test_password(ipmi::IpmiIntf& intf, std::uint8_t user_id,
                                                    std::optional<SecretString> password, bool twenty_bytes) {
   diag(1, "Testing password for user {}\n", user_id);
-  if (!password) {
-    auto typed = prompt_password(user_id);
-    if (!typed) return std::unexpected(typed.error());
-    password = std::move(*typed);
-  }
-  // A password cut to the area could pass the test while it is not the one
-  // the user holds.
-  if (auto bad = check_password_length(password->expose(), twenty_bytes)) return std::unexpected(*bad);
-  auto r = _ipmi_set_user_password(intf, user_id, PasswordOperation::Test, password->expose(), twenty_bytes);
-  password.reset();
+  const auto chosen = usable_password(std::move(password), twenty_bytes, [&] { return prompt_password(user_id); });
+  if (!chosen) return std::unexpected(chosen.error());
+  const auto r = _ipmi_set_user_password(intf, user_id, PasswordOperation::Test, chosen->expose(), twenty_bytes);
   if (r) {
     output::out("Success\n");
     return {};

@@ -10,6 +10,7 @@
 #include "cli.hpp"
 #include "commands/user/user.hpp"
 #include "support/capture.hpp"
+#include "support/user_fixture.hpp"
 
 namespace vantorctl::commands::user {
 namespace {
@@ -196,25 +197,7 @@ class UserHelpTest : public testing::ProcessTest {};
 
 TEST_F(UserHelpTest, EighteenLinesWithTheirColumns) {
   show_user_commands_help_impl(false);
-  const std::string help =
-      "User Commands:\n"
-      "        summary         [<channel number>]\n"
-      "        list            [<channel number>]\n"
-      "        set name        <user id> <username>\n"
-      "        set password    <user id> [<password> <16|20>]\n"
-      "        disable         <user id>\n"
-      "        enable          <user id>\n"
-      "        priv            <user id> <privilege level> [<channel number>]\n"
-      "                        Privilege levels:\n"
-      "                        * 0x1 - Callback\n"
-      "                        * 0x2 - User\n"
-      "                        * 0x3 - Operator\n"
-      "                        * 0x4 - Administrator\n"
-      "                        * 0x5 - OEM Proprietary\n"
-      "                        * 0xF - No Access\n"
-      "\n"
-      "        test            <user id> <16|20> [<password>]\n"
-      "\n";
+  const std::string& help = testing::kUserHelp;
   EXPECT_EQ(captured_.out, help);
   EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 18);
   captured_.clear();

@@ -15,25 +15,7 @@ namespace {
 using testing::Bytes;
 using testing::SentRequest;
 
-const std::string kHelp =
-    "User Commands:\n"
-    "        summary         [<channel number>]\n"
-    "        list            [<channel number>]\n"
-    "        set name        <user id> <username>\n"
-    "        set password    <user id> [<password> <16|20>]\n"
-    "        disable         <user id>\n"
-    "        enable          <user id>\n"
-    "        priv            <user id> <privilege level> [<channel number>]\n"
-    "                        Privilege levels:\n"
-    "                        * 0x1 - Callback\n"
-    "                        * 0x2 - User\n"
-    "                        * 0x3 - Operator\n"
-    "                        * 0x4 - Administrator\n"
-    "                        * 0x5 - OEM Proprietary\n"
-    "                        * 0xF - No Access\n"
-    "\n"
-    "        test            <user id> <16|20> [<password>]\n"
-    "\n";
+using testing::kUserHelp;
 
 class UserRunTest : public testing::UserTest {
  protected:
@@ -75,13 +57,13 @@ class UserRunTest : public testing::UserTest {
 
 TEST_F(UserRunTest, HelpWithoutOpeningTheDevice) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"user"}, "Not enough parameters given.\n" + kHelp},
-      {{"user", "foo"}, "Invalid user command: 'foo'\n\n" + kHelp},
-      {{"user", "sumary"}, "Invalid user command: 'sumary'\n\n" + kHelp},
+      {{"user"}, "Not enough parameters given.\n" + kUserHelp},
+      {{"user", "foo"}, "Invalid user command: 'foo'\n\n" + kUserHelp},
+      {{"user", "sumary"}, "Invalid user command: 'sumary'\n\n" + kUserHelp},
       // The message names the word after the group word, whichever was refused.
-      {{"user", "set", "foo"}, "Invalid user command: 'set'\n\n" + kHelp},
-      {{"user", "priv"}, kHelp},
-      {{"user", "priv", "3"}, kHelp},
+      {{"user", "set", "foo"}, "Invalid user command: 'set'\n\n" + kUserHelp},
+      {{"user", "priv"}, kUserHelp},
+      {{"user", "priv", "3"}, kUserHelp},
   };
   for (const auto& [words, printed] : cases) {
     EXPECT_EQ(run(words), 0) << printed;
