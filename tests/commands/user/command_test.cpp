@@ -206,5 +206,22 @@ TEST_F(UserHelpTest, EighteenLinesWithTheirColumns) {
   EXPECT_EQ(captured_.err, "");
 }
 
+
+TEST(UserCommandLine, PositionalPasswordsAreKeptApartFromTheGlobalOne) {
+  std::vector<cli::SecretPosition> positions;
+  auto cli = cli::Cli::parse_args({"vantorctl", "-P", "alpha", "user", "test", "3", "16", "beta"}, &positions);
+  ASSERT_TRUE(cli) << cli.error().rendered();
+  ASSERT_TRUE(cli->global.password);
+  EXPECT_EQ(cli->global.password->expose(), "alpha");
+  const auto& test = std::get<UserCommand::Test>(std::get<UserCommand>(cli->command).action);
+  ASSERT_TRUE(test.password);
+  EXPECT_EQ(test.password->expose(), "beta");
+  ASSERT_EQ(positions.size(), 2u);
+  EXPECT_EQ(positions[0].arg_index, 2u);
+  EXPECT_EQ(positions[1].arg_index, 7u);
+  EXPECT_EQ(positions[1].offset, 0u);
+  EXPECT_EQ(positions[1].length, 4u);
+}
+
 }  // namespace
 }  // namespace vantorctl::commands::user
