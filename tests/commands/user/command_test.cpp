@@ -206,7 +206,6 @@ TEST_F(UserHelpTest, EighteenLinesWithTheirColumns) {
   EXPECT_EQ(captured_.err, "");
 }
 
-
 TEST(UserCommandLine, PositionalPasswordsAreKeptApartFromTheGlobalOne) {
   std::vector<cli::SecretPosition> positions;
   auto cli = cli::Cli::parse_args({"vantorctl", "-P", "alpha", "user", "test", "3", "16", "beta"}, &positions);
