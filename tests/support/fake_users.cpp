@@ -54,7 +54,10 @@ FakeUserBmc::Answer FakeUserBmc::get_user_name(const Bytes& data) const {
   const auto it = users.find(data[0] & 0x3F);
   if (it != users.end() && it->second.no_name) return Bytes{0xCC};
   Bytes name(16, 0);
-  if (it != users.end()) std::copy_n(it->second.name.begin(), std::min<std::size_t>(16, it->second.name.size()), name.begin());
+  if (it != users.end()) {
+    const Bytes& kept = it->second.name;
+    std::copy_n(kept.begin(), std::min<std::size_t>(name.size(), kept.size()), name.begin());
+  }
   return with_ok(name);
 }
 

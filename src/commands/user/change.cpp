@@ -23,6 +23,9 @@ constexpr std::size_t kLongPassword = 20;
 // Bit 7 of data byte 0 selects the 20-byte password area.
 constexpr std::uint8_t kTwentyByteForm = 0x80;
 constexpr std::uint8_t kMaxChannel = 0x0F;
+// Completion codes of the Set User Password test operation.
+constexpr std::uint8_t kPasswordIncorrect = 0x80;
+constexpr std::uint8_t kWrongPasswordSize = 0x81;
 
 ExitHook& exit_hook() {
   static ExitHook hook;
@@ -69,18 +72,24 @@ std::expected<SecretString, Error> usable_password(std::optional<SecretString> g
   return password;
 }
 
+// The completion code of a refused exchange; absent for every other failure.
+std::optional<std::uint8_t> completion_code_of(const Error& error) {
+  const auto* ipmi = error.downcast<IpmiError>();
+  if (ipmi == nullptr || ipmi->kind() != IpmiError::Kind::CompletionCode) return std::nullopt;
+  return ipmi->code();
+}
+
 // The failure ending of disable, enable and set password.
 void password_failure(std::uint8_t user_id, const Error& error) {
-  if (const auto* ipmi = error.downcast<IpmiError>(); ipmi != nullptr && ipmi->kind() == IpmiError::Kind::CompletionCode) {
-    output::print("IPMI command failed: {}\n", completion_code_text(ipmi->code()));
-  }
+  if (const auto code = completion_code_of(error)) output::print("IPMI command failed: {}\n", completion_code_text(*code));
   output::print("Set User Password command failed (user {})\n", user_id);
   end_run(1);
 }
 
 void change_enabled(ipmi::IpmiIntf& intf, std::uint8_t user_id, PasswordOperation op) {
   diag(1, "{} user {}\n", op == PasswordOperation::Disable ? "Disabling" : "Enabling", user_id);
-  if (auto r = _ipmi_set_user_password(intf, user_id, op, std::nullopt, false); !r) password_failure(user_id, r.error());
+  const auto r = _ipmi_set_user_password(intf, user_id, op, std::nullopt, false);
+  if (!r) password_failure(user_id, r.error());
 }
 
 }  // namespace
@@ -171,7 +180,8 @@ std::expected<void, Error> ipmi_user_set_privilege(ipmi::IpmiIntf& intf, std::ui
   }
   const std::uint8_t chan = channel.value_or(DEFAULT_CHANNEL);
   diag(1, "Setting privilege level {} for user {} on channel {}\n", privilege, user_id, chan);
-  const std::array<std::uint8_t, 4> data{static_cast<std::uint8_t>(chan & 0x0F), static_cast<std::uint8_t>(user_id & 0x3F),
+  const std::array<std::uint8_t, 4> data{static_cast<std::uint8_t>(chan & 0x0F),
+                                         static_cast<std::uint8_t>(user_id & 0x3F),
                                          static_cast<std::uint8_t>(privilege & 0x0F), 0x00};
   const auto rsp = intf.sendrecv(ipmi::IpmiRequest::make(ipmi::NETFN_APP, IPMI_SET_USER_ACCESS, data));
   if (!rsp) {
@@ -199,11 +209,10 @@ std::expected<void, Error> ipmi_user_test_password(ipmi::IpmiIntf& intf, std::ui
     output::out("Success\n");
     return {};
   }
-  const auto* ipmi = r.error().downcast<IpmiError>();
-  const std::uint8_t code = ipmi != nullptr && ipmi->kind() == IpmiError::Kind::CompletionCode ? ipmi->code() : 0;
-  if (code == 0x80) {
+  const auto code = completion_code_of(r.error());
+  if (code == kPasswordIncorrect) {
     output::out("Failure: password incorrect\n");
-  } else if (code == 0x81) {
+  } else if (code == kWrongPasswordSize) {
     output::out("Failure: wrong password size\n");
   } else {
     output::out("Unknown error\n");

@@ -239,7 +239,9 @@ std::expected<void, Error> ipmi_user_main(UserCommand cmd, std::unique_ptr<ipmi:
     std::expected<void, Error> operator()(const UserCommand::List& l) {
       return ipmi_print_user_list(intf, l.channel.value_or(DEFAULT_CHANNEL));
     }
-    std::expected<void, Error> operator()(UserCommand::Set& s) { return ipmi_user_set_main(intf, std::move(s.command)); }
+    std::expected<void, Error> operator()(UserCommand::Set& s) {
+      return ipmi_user_set_main(intf, std::move(s.command));
+    }
     std::expected<void, Error> operator()(const UserCommand::Disable& d) {
       ipmi_user_disable(intf, d.user_id);
       return {};
