@@ -39,7 +39,6 @@ std::optional<Error> check_user_id(std::uint8_t user_id) {
 
 Error too_long(std::size_t area) { return Error::msg(fmt::format("Password is too long (> {} bytes)", area)); }
 
-
 std::expected<SecretString, Error> prompt_password(std::uint8_t user_id) {
   auto line = password_prompt().read_password(fmt::format("Password for user {}: ", user_id));
   if (!line) return std::unexpected(Error::msg(fmt::format("Failed to read password: {}", line.error())));
@@ -106,11 +105,17 @@ void end_run(int status) {
 }
 
 std::expected<void, Error> ipmi_user_set_main(ipmi::IpmiIntf& intf, UserSetCommand cmd) {
-  if (auto* name = std::get_if<UserSetAction::Name>(&cmd.action.action)) {
-    return ipmi_set_user_name(intf, name->user_id, name->username);
-  }
-  auto& password = std::get<UserSetAction::Password>(cmd.action.action);
-  return ipmi_set_user_password(intf, password.user_id, std::move(password.password), password.format == "20");
+  struct Dispatch {
+    ipmi::IpmiIntf& intf;
+
+    std::expected<void, Error> operator()(const UserSetAction::Name& n) {
+      return ipmi_set_user_name(intf, n.user_id, n.username);
+    }
+    std::expected<void, Error> operator()(UserSetAction::Password& p) {
+      return ipmi_set_user_password(intf, p.user_id, std::move(p.password), p.format == "20");
+    }
+  };
+  return std::visit(Dispatch{intf}, cmd.action.action);
 }
 
 std::expected<void, Error> ipmi_set_user_name(ipmi::IpmiIntf& intf, std::uint8_t user_id, const std::string& name) {
