@@ -51,6 +51,20 @@ void store_full(testing::FakeLan& lan, std::uint8_t ch) {
   lan.store(ch, 26, {0x01, 0x03, 0x06, 0x00, 0x12, 0x00});
 }
 
+const std::string kPrivLines =
+    "Cipher Suite Priv Max   : XaaaaaaaaaaaaaaX\n"
+    "                        :     X=Cipher Suite Unused\n"
+    "                        :     c=CALLBACK\n"
+    "                        :     u=USER\n"
+    "                        :     o=OPERATOR\n"
+    "                        :     a=ADMIN\n"
+    "                        :     O=OEM\n";
+const std::string kBadPasswordLines =
+    "Bad Password Threshold  : 3\n"
+    "Invalid password disable: yes\n"
+    "Attempt Count Reset Int.: 60\n"
+    "User Lockout Interval   : 180\n";
+
 const std::string kFull =
     "Set in Progress         : Set Complete\n"
     "Auth Type Support       : NONE MD5 PASSWORD \n"
@@ -74,17 +88,7 @@ const std::string kFull =
     "802.1q VLAN ID          : 100\n"
     "802.1q VLAN Priority    : 5\n"
     "RMCP+ Cipher Suites     : 1,2,3\n"
-    "Cipher Suite Priv Max   : XaaaaaaaaaaaaaaX\n"
-    "                        :     X=Cipher Suite Unused\n"
-    "                        :     c=CALLBACK\n"
-    "                        :     u=USER\n"
-    "                        :     o=OPERATOR\n"
-    "                        :     a=ADMIN\n"
-    "                        :     O=OEM\n"
-    "Bad Password Threshold  : 3\n"
-    "Invalid password disable: yes\n"
-    "Attempt Count Reset Int.: 60\n"
-    "User Lockout Interval   : 180\n";
+    + kPrivLines + kBadPasswordLines;
 
 class LanPrintTest : public ::testing::Test {
  protected:
@@ -233,48 +237,23 @@ TEST_F(LanPrintTest, ValuesOfSingleParameters) {
       {24, {0x00, 0x70, 0x21, 0x43, 0x05, 0x00, 0x00, 0x00, 0xF6, 0x44},
        "Cipher Suite Priv Max   : XaaaaaaaaaaaaaaX\n", "Cipher Suite Priv Max   : XXcuoaOXXXXXXXXX\n"},
       {24, {0x00, 0x40, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44},
-       "Cipher Suite Priv Max   : XaaaaaaaaaaaaaaX\n"
-       "                        :     X=Cipher Suite Unused\n"
-       "                        :     c=CALLBACK\n"
-       "                        :     u=USER\n"
-       "                        :     o=OPERATOR\n"
-       "                        :     a=ADMIN\n"
-       "                        :     O=OEM\n",
+       kPrivLines,
        "Cipher Suite Priv Max   : Not Available\n"},
       {26, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-       "Bad Password Threshold  : 3\n"
-       "Invalid password disable: yes\n"
-       "Attempt Count Reset Int.: 60\n"
-       "User Lockout Interval   : 180\n",
+       kBadPasswordLines,
        "Bad Password Threshold  : 255\n"
        "Invalid password disable: no\n"
        "Attempt Count Reset Int.: 655350\n"
        "User Lockout Interval   : 655350\n"},
       {26, {0x01, 0x03, 0x06, 0x00, 0x12},
-       "Bad Password Threshold  : 3\n"
-       "Invalid password disable: yes\n"
-       "Attempt Count Reset Int.: 60\n"
-       "User Lockout Interval   : 180\n",
+       kBadPasswordLines,
        "Bad Password Threshold  : Not Available\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(print_holding(c.param, c.data), full_with(c.line, c.shown)) << int{c.param} << " " << c.shown;
   }
-  const std::string privs =
-      "Cipher Suite Priv Max   : XaaaaaaaaaaaaaaX\n"
-      "                        :     X=Cipher Suite Unused\n"
-      "                        :     c=CALLBACK\n"
-      "                        :     u=USER\n"
-      "                        :     o=OPERATOR\n"
-      "                        :     a=ADMIN\n"
-      "                        :     O=OEM\n";
-  EXPECT_EQ(print_with(24, std::nullopt), full_with(privs, ""));
-  EXPECT_EQ(print_with(26, Bytes{0xC1}),
-            full_with("Bad Password Threshold  : 3\n"
-                      "Invalid password disable: yes\n"
-                      "Attempt Count Reset Int.: 60\n"
-                      "User Lockout Interval   : 180\n",
-                      "Bad Password Threshold  : Not Available\n"));
+  EXPECT_EQ(print_with(24, std::nullopt), full_with(kPrivLines, ""));
+  EXPECT_EQ(print_with(26, Bytes{0xC1}), full_with(kBadPasswordLines, "Bad Password Threshold  : Not Available\n"));
 }
 
 TEST_F(LanPrintTest, CipherSuites) {
