@@ -296,6 +296,67 @@ TEST_F(LanPrintTest, CipherSuites) {
   }
 }
 
+// Every parameter answered with the same bytes: far too many, or one.
+TEST_F(LanPrintTest, EveryParameterAnsweredAlike) {
+  std::string replacement40;
+  for (int i = 0; i < 40; ++i) replacement40 += "\xef\xbf\xbd";
+  const std::vector<std::pair<Bytes, std::string>> cases = {
+      {Bytes(40, 0xFF),
+       "Set in Progress         : Reserved\n"
+       "Auth Type Support       : NONE MD2 MD5 PASSWORD OEM \n"
+       "Auth Type Enable        : Callback : NONE MD2 MD5 PASSWORD OEM \n"
+       "                        : User     : NONE MD2 MD5 PASSWORD OEM \n"
+       "                        : Operator : NONE MD2 MD5 PASSWORD OEM \n"
+       "                        : Admin    : NONE MD2 MD5 PASSWORD OEM \n"
+       "                        : OEM      : NONE MD2 MD5 PASSWORD OEM \n"
+       "IP Address Source       : Other\n"
+       "IP Address              : 255.255.255.255\n"
+       "Subnet Mask             : 255.255.255.255\n"
+       "MAC Address             : ff:ff:ff:ff:ff:ff\n"
+       "SNMP Community String   : " + replacement40 + "\n"
+       "IP Header               : TTL=0xff Flags=0xe0 Precedence=0xe0 TOS=0x1e\n"
+       "BMC ARP Control         : ARP Responses Enabled, Gratuitous ARP Enabled\n"
+       "Gratuitous ARP Intrvl   : 128.0 seconds\n"
+       "Default Gateway IP      : 255.255.255.255\n"
+       "Default Gateway MAC     : ff:ff:ff:ff:ff:ff\n"
+       "Backup Gateway IP       : 255.255.255.255\n"
+       "Backup Gateway MAC      : ff:ff:ff:ff:ff:ff\n"
+       "802.1q VLAN ID          : 4095\n"
+       "802.1q VLAN Priority    : 7\n"
+       "RMCP+ Cipher Suites     : None\n"
+       "Cipher Suite Priv Max   : XXXXXXXXXXXXXXXX\n"
+       "                        :     X=Cipher Suite Unused\n"
+       "                        :     c=CALLBACK\n"
+       "                        :     u=USER\n"
+       "                        :     o=OPERATOR\n"
+       "                        :     a=ADMIN\n"
+       "                        :     O=OEM\n"
+       "Bad Password Threshold  : 255\n"
+       "Invalid password disable: yes\n"
+       "Attempt Count Reset Int.: 655350\n"
+       "User Lockout Interval   : 655350\n"},
+      {Bytes{0xFF},
+       "Set in Progress         : Reserved\n"
+       "Auth Type Support       : NONE MD2 MD5 PASSWORD OEM \n"
+       "IP Address Source       : Other\n"
+       "SNMP Community String   : \xef\xbf\xbd\n"
+       "IP Header               : TTL=0x40 Flags=0x40 Precedence=0x00 TOS=0x10\n"
+       "BMC ARP Control         : ARP Responses Enabled, Gratuitous ARP Enabled\n"
+       "Gratuitous ARP Intrvl   : 128.0 seconds\n"
+       "802.1q VLAN Priority    : 7\n"
+       "RMCP+ Cipher Suites     : None\n"
+       "Cipher Suite Priv Max   : Not Available\n"
+       "Bad Password Threshold  : Not Available\n"},
+  };
+  for (const auto& [data, text] : cases) {
+    lan_ = std::make_shared<testing::FakeLan>();
+    intf_ = testing::FakeLanIntf(lan_);
+    for (const auto p : kAllReads) lan_->store(1, p, data);
+    EXPECT_EQ(print(), text) << data.size();
+    EXPECT_EQ(lan_->gets(), kAllReads);
+  }
+}
+
 class LanPrintRunTest : public testing::LanRunTest {};
 
 TEST_F(LanPrintRunTest, PrintsOnChannelOneUnlessTyped) {
