@@ -302,36 +302,53 @@ ParseError usage(std::string message, const Command& cmd, const std::vector<std:
   return ParseError(ErrorKind::Usage, std::move(message), std::move(rendered));
 }
 
-
-// The option of a command that a word names ("-c", "--channel", "--channel=1").
+// The option of a command that a word names ("-c", "-c1", "--channel",
+// "--channel=1").
 const Arg* option_named(const Command& def, std::string_view word) {
+  const bool long_form = word.starts_with("--");
+  std::string_view name = long_form ? word.substr(2) : word;
+  name = name.substr(0, name.find('='));
   for (const auto& a : def.args()) {
     if (a.is_positional()) continue;
-    if (word.starts_with("--")) {
-      const auto name = word.substr(2, word.find('=') == std::string_view::npos ? std::string_view::npos : word.find('=') - 2);
-      if (!a.long_name().empty() && a.long_name() == name) return &a;
-    } else if (word.size() >= 2 && a.short_name() == word[1]) {
-      return &a;
-    }
+    if (long_form ? (!a.long_name().empty() && a.long_name() == name) : a.short_name() == word[1]) return &a;
   }
   return nullptr;
+}
+
+// The index in args of the n-th plain word after the command word at `at`:
+// options and their values are passed over, and every word after "--" is
+// plain.
+std::optional<std::size_t> plain_word(const Command& def, const std::vector<std::string>& args, std::size_t at,
+                                      std::size_t n) {
+  bool values_only = false;
+  for (std::size_t j = at + 1; j < args.size(); ++j) {
+    const std::string& w = args[j];
+    if (!values_only && w == "--") {
+      values_only = true;
+    } else if (!values_only && w.size() > 1 && w.starts_with('-')) {
+      const Arg* o = option_named(def, w);
+      const bool inline_value = w.find('=') != std::string::npos || (!w.starts_with("--") && w.size() > 2);
+      if (o != nullptr && o->takes_value() && !inline_value) ++j;
+    } else if (n-- == 0) {
+      return j;
+    }
+  }
+  return std::nullopt;
 }
 
 // Secret positional values of the subcommands: CLI11's copy is moved into
 // the wiping holder, and the position of the word in the process arguments
 // is reported so that the caller can overwrite its own copy. A command's
-// word is the first one after its parent's that names it; its plain words
-// follow it, options and their values aside.
+// word is the first one after its parent's that names it.
 void take_secret_positionals(const std::vector<const Node*>& chain, const std::vector<std::string>& args,
                              std::size_t group_index, SecretValues& secrets,
                              std::vector<SecretPosition>* positions) {
   std::size_t at = group_index;
   for (std::size_t i = 1; i < chain.size(); ++i) {
-    const Node& node = *chain[i];
+    const Command& def = *chain[i]->def;
     if (i > 1) {
       const auto names = [&](const std::string& w) {
-        return w == node.def->name() ||
-               std::find(node.def->aliases().begin(), node.def->aliases().end(), w) != node.def->aliases().end();
+        return w == def.name() || std::find(def.aliases().begin(), def.aliases().end(), w) != def.aliases().end();
       };
       const auto it = std::find_if(args.begin() + static_cast<std::ptrdiff_t>(std::min(at + 1, args.size())),
                                    args.end(), names);
@@ -339,35 +356,18 @@ void take_secret_positionals(const std::vector<const Node*>& chain, const std::v
       at = static_cast<std::size_t>(it - args.begin());
     }
     std::size_t positional = 0;
-    for (const auto& [a, opt] : node.options) {
+    for (const auto& [a, opt] : chain[i]->options) {
       if (!a->is_positional()) continue;
       const std::size_t index = positional++;
       if (!a->is_secret() || opt->count() == 0) continue;
+      // CLI11 hands its results out read-only; its copy is wiped in place.
       auto& held = const_cast<std::vector<std::string>&>(opt->results());
       for (auto& v : held) {
         secrets.values.emplace_back(a, unmark(v));
         wipe_bytes(v.data(), v.size());
       }
       if (positions == nullptr) continue;
-      bool values_only = false;
-      std::size_t seen = 0;
-      for (std::size_t j = at + 1; j < args.size(); ++j) {
-        const std::string& w = args[j];
-        if (!values_only && w == "--") {
-          values_only = true;
-          continue;
-        }
-        if (!values_only && w.size() > 1 && w.starts_with('-')) {
-          const Arg* o = option_named(*node.def, w);
-          const bool inline_value = w.find('=') != std::string::npos || (!w.starts_with("--") && w.size() > 2);
-          if (o != nullptr && o->takes_value() && !inline_value) ++j;
-          continue;
-        }
-        if (seen++ == index) {
-          positions->push_back({j, 0, w.size()});
-          break;
-        }
-      }
+      if (const auto j = plain_word(def, args, at, index)) positions->push_back({*j, 0, args[*j].size()});
     }
   }
 }

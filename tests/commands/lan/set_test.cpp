@@ -216,11 +216,21 @@ TEST_F(LanSetTest, PasswordIsNeitherSentNorShownAndIsWipedFromTheArguments) {
   EXPECT_EQ((*argv_)[4], std::string(11, 'x'));
   EXPECT_EQ((*argv_)[3], "password");
 
-  // After the channel option, and with the password equal to the parameter word.
-  captured_.clear();
-  EXPECT_EQ(run({"lan", "set", "--channel", "2", "password", "password"}), 0);
-  EXPECT_EQ((*argv_)[5], "password");
-  EXPECT_EQ((*argv_)[6], std::string(8, 'x'));
+  // Other placements: after the channel option in its three forms, equal
+  // to the parameter word, and after the end-of-options marker.
+  const std::vector<std::pair<std::vector<std::string>, std::size_t>> placements = {
+      {{"lan", "set", "--channel", "2", "password", "password"}, 6},
+      {{"lan", "set", "-c2", "password", "c2"}, 5},
+      {{"lan", "set", "--channel=2", "password", "--", "-pw"}, 6},
+  };
+  for (const auto& [words, at] : placements) {
+    captured_.clear();
+    EXPECT_EQ(run(words), 0) << words[at - 1];
+    EXPECT_EQ(captured_.out, "Setting password - not implemented yet\n");
+    for (std::size_t i = 1; i <= words.size(); ++i) {
+      EXPECT_EQ((*argv_)[i], i == at ? std::string(words[i - 1].size(), 'x') : words[i - 1]) << i;
+    }
+  }
 }
 
 TEST_F(LanSetTest, RefusedCommandLinesSendNothing) {
