@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "cli/command.hpp"
 #include "ipmi/ipmi.hpp"
 #include "text.hpp"
 
@@ -14,18 +15,6 @@ namespace {
 
 // Maximum privilege levels of the cipher suites, by level number.
 constexpr std::array<char, 6> kCipherPrivLetters = {'X', 'c', 'u', 'o', 'a', 'O'};
-
-// Decimal digits only; absent when empty, not all digits or above max.
-std::optional<std::uint32_t> decimal(std::string_view text, std::uint32_t max) {
-  if (text.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    if (value > max) return std::nullopt;
-  }
-  return value;
-}
 
 std::optional<std::uint8_t> hex_byte(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
@@ -86,7 +75,7 @@ std::optional<std::array<std::uint8_t, 4>> parse_ipv4_address(std::string_view t
     if (last != (dot == std::string_view::npos)) return std::nullopt;
     const auto piece = text.substr(0, dot);
     if (piece.size() > 3 || (piece.size() > 1 && piece.front() == '0')) return std::nullopt;
-    const auto value = decimal(piece, 0xFF);
+    const auto value = cli::parse_decimal(piece, 0xFF);
     if (!value) return std::nullopt;
     out[i] = static_cast<std::uint8_t>(*value);
     if (!last) text.remove_prefix(dot + 1);
@@ -117,7 +106,7 @@ std::expected<std::optional<std::uint16_t>, std::string> parse_vlan_id(std::stri
   if (text == "off") return std::optional<std::uint16_t>{};
   std::string_view digits = text;
   if (digits.starts_with('+')) digits.remove_prefix(1);
-  const auto value = decimal(digits, 0xFFFF);
+  const auto value = cli::parse_decimal(digits, 0xFFFF);
   if (!value) return std::unexpected(fmt::format("Invalid VLAN ID: {}", text));
   if (*value < 1 || *value > 4094) return std::unexpected(std::string("VLAN ID must be between 1 and 4094"));
   return std::optional<std::uint16_t>(static_cast<std::uint16_t>(*value));
