@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ipmi/intf.hpp"
+#include "support/controller_intf.hpp"
 #include "support/fake_intf.hpp"
 
 namespace vantorctl::testing {
@@ -56,29 +57,6 @@ class FakeLan {
   std::vector<SentRequest> sent_;
 };
 
-class FakeLanIntf final : public ipmi::IpmiIntf {
- public:
-  explicit FakeLanIntf(std::shared_ptr<FakeLan> lan, ipmi::IpmiContext context = {})
-      : lan_(std::move(lan)), context_(context) {}
-
-  ipmi::IpmiContext& context() override { return context_; }
-  std::expected<void, IpmiError> setup() override { return {}; }
-  std::expected<void, IpmiError> open() override { return {}; }
-  void close() override {}
-  std::optional<ipmi::IpmiResponse> sendrecv(const ipmi::IpmiRequest& req) override {
-    return lan_->answer(req, context_);
-  }
-  std::optional<ipmi::IpmiResponse> send_sol(std::span<const std::uint8_t>) override { return std::nullopt; }
-  std::optional<ipmi::IpmiResponse> recv_sol() override { return std::nullopt; }
-  std::expected<void, IpmiError> keepalive() override { return {}; }
-  std::expected<void, IpmiError> set_my_addr(std::uint8_t addr) override {
-    context_.my_addr = addr;
-    return {};
-  }
-
- private:
-  std::shared_ptr<FakeLan> lan_;
-  ipmi::IpmiContext context_;
-};
+using FakeLanIntf = ControllerIntf<FakeLan>;
 
 }  // namespace vantorctl::testing
