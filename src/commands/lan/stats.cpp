@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "commands/lan/param.hpp"
@@ -17,11 +19,25 @@ namespace {
 constexpr std::uint8_t kGetStats = 0x00;
 constexpr std::uint8_t kClearStats = 0x01;
 
-// The counters in answer order, each 16 bits, most significant byte first.
+// The counters in answer order.
 constexpr std::array<std::string_view, 9> kCounterLabels = {
     "IP Rx Packet              ", "IP Rx Header Errors       ", "IP Rx Address Errors      ",
     "IP Rx Fragmented          ", "IP Tx Packet              ", "UDP Rx Packet             ",
     "RMCP Rx Valid             ", "UDP Proxy Packet Received ", "UDP Proxy Packet Dropped  ",
+};
+
+// The statistics answer: nine 16-bit counters, most significant byte first.
+struct IpUdpRmcpStats {
+  std::array<std::uint16_t, kCounterLabels.size()> counters{};
+
+  static std::optional<IpUdpRmcpStats> from_be_bytes(std::span<const std::uint8_t> b) {
+    IpUdpRmcpStats stats;
+    if (b.size() < stats.counters.size() * 2) return std::nullopt;
+    for (std::size_t i = 0; i < stats.counters.size(); ++i) {
+      stats.counters[i] = static_cast<std::uint16_t>((b[2 * i] << 8) | b[2 * i + 1]);
+    }
+    return stats;
+  }
 };
 
 std::expected<ipmi::IpmiResponse, IpmiError> send_stats(ipmi::IpmiIntf& intf, std::uint8_t channel,
@@ -48,12 +64,11 @@ std::expected<void, IpmiError> ipmi_lan_stats(ipmi::IpmiIntf& intf, const StatsC
   const std::uint8_t channel = std::get<StatsCommand::Get>(cmd.value).channel.value_or(DEFAULT_LAN_CHANNEL);
   const auto rsp = send_stats(intf, channel, kGetStats);
   if (!rsp) return std::unexpected(rsp.error());
-  const auto bytes = rsp->bytes();
-  if (bytes.size() < kCounterLabels.size() * 2) return std::unexpected(IpmiError::interface("Invalid stats response length"));
+  const auto stats = IpUdpRmcpStats::from_be_bytes(rsp->bytes());
+  if (!stats) return std::unexpected(IpmiError::interface("Invalid stats response length"));
   std::string text;
   for (std::size_t i = 0; i < kCounterLabels.size(); ++i) {
-    const unsigned counter = (static_cast<unsigned>(bytes[2 * i]) << 8) | bytes[2 * i + 1];
-    text += fmt::format("{}: {}\n", kCounterLabels[i], counter);
+    text += fmt::format("{}: {}\n", kCounterLabels[i], stats->counters[i]);
   }
   output::out(text);
   return {};
