@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ipmi/intf.hpp"
+#include "support/controller_intf.hpp"
 #include "support/fake_intf.hpp"
 
 namespace vantorctl::testing {
@@ -84,42 +85,6 @@ class FakeBmc {
   std::vector<SentRequest> sent_;
 };
 
-class FakeBmcIntf final : public ipmi::IpmiIntf {
- public:
-  explicit FakeBmcIntf(std::shared_ptr<FakeBmc> bmc, ipmi::IpmiContext context = set_up_context())
-      : bmc_(std::move(bmc)), context_(context) {}
-
-  // The context after the interface's set-up: the response size of the
-  // kernel device.
-  static ipmi::IpmiContext set_up_context() {
-    ipmi::IpmiContext ctx;
-    ctx.max_request_size = 38;
-    ctx.max_response_size = 35;
-    return ctx;
-  }
-
-  ipmi::IpmiContext& context() override { return context_; }
-  std::expected<void, IpmiError> setup() override {
-    context_.max_request_size = 38;
-    context_.max_response_size = 35;
-    return {};
-  }
-  std::expected<void, IpmiError> open() override { return {}; }
-  void close() override {}
-  std::optional<ipmi::IpmiResponse> sendrecv(const ipmi::IpmiRequest& req) override {
-    return bmc_->answer(req, context_);
-  }
-  std::optional<ipmi::IpmiResponse> send_sol(std::span<const std::uint8_t>) override { return std::nullopt; }
-  std::optional<ipmi::IpmiResponse> recv_sol() override { return std::nullopt; }
-  std::expected<void, IpmiError> keepalive() override { return {}; }
-  std::expected<void, IpmiError> set_my_addr(std::uint8_t addr) override {
-    context_.my_addr = addr;
-    return {};
-  }
-
- private:
-  std::shared_ptr<FakeBmc> bmc_;
-  ipmi::IpmiContext context_;
-};
+using FakeBmcIntf = ControllerIntf<FakeBmc>;
 
 }  // namespace vantorctl::testing

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ipmi/intf.hpp"
+#include "support/controller_intf.hpp"
 #include "support/fake_intf.hpp"
 
 namespace vantorctl::testing {
@@ -70,29 +71,6 @@ class FakeUserBmc {
   std::vector<SentRequest> sent_;
 };
 
-class FakeUserIntf final : public ipmi::IpmiIntf {
- public:
-  explicit FakeUserIntf(std::shared_ptr<FakeUserBmc> bmc, ipmi::IpmiContext context = {})
-      : bmc_(std::move(bmc)), context_(context) {}
-
-  ipmi::IpmiContext& context() override { return context_; }
-  std::expected<void, IpmiError> setup() override { return {}; }
-  std::expected<void, IpmiError> open() override { return {}; }
-  void close() override {}
-  std::optional<ipmi::IpmiResponse> sendrecv(const ipmi::IpmiRequest& req) override {
-    return bmc_->answer(req, context_);
-  }
-  std::optional<ipmi::IpmiResponse> send_sol(std::span<const std::uint8_t>) override { return std::nullopt; }
-  std::optional<ipmi::IpmiResponse> recv_sol() override { return std::nullopt; }
-  std::expected<void, IpmiError> keepalive() override { return {}; }
-  std::expected<void, IpmiError> set_my_addr(std::uint8_t addr) override {
-    context_.my_addr = addr;
-    return {};
-  }
-
- private:
-  std::shared_ptr<FakeUserBmc> bmc_;
-  ipmi::IpmiContext context_;
-};
+using FakeUserIntf = ControllerIntf<FakeUserBmc>;
 
 }  // namespace vantorctl::testing
