@@ -327,5 +327,37 @@ TEST_F(UserChangeTest, TestFailureTexts) {
   }
 }
 
+
+TEST_F(UserChangeTest, AnswersOfAnyLengthAreReadByTheirCompletionCode) {
+  for (const std::size_t extra : {0u, 3u, 17u, 300u}) {
+    Bytes ok(1 + extra, 0xA5);
+    ok[0] = 0x00;
+    Bytes refused(1 + extra, 0xA5);
+    refused[0] = 0x80;
+    bmc_->answer_command(IPMI_SET_USER_PASSWORD, ok);
+    bmc_->answer_command(IPMI_SET_USER_NAME, ok);
+    bmc_->answer_command(IPMI_SET_USER_ACCESS, ok);
+    captured_.clear();
+    ASSERT_TRUE(ipmi_set_user_password(intf_, 2, secret("x"), true));
+    ASSERT_TRUE(ipmi_set_user_name(intf_, 2, "x"));
+    ASSERT_TRUE(ipmi_user_set_privilege(intf_, 2, 4, std::nullopt));
+    ASSERT_TRUE(ipmi_user_test_password(intf_, 2, secret("x"), false));
+    ipmi_user_disable(intf_, 2);
+    EXPECT_EQ(captured_.out,
+              "Set User Password command successful (user 2)\n"
+              "Set Privilege Level command successful (user 2)\n"
+              "Success\n")
+        << extra;
+    EXPECT_TRUE(exits_.empty()) << extra;
+
+    bmc_->answer_command(IPMI_SET_USER_PASSWORD, refused);
+    captured_.clear();
+    ASSERT_TRUE(ipmi_user_test_password(intf_, 2, secret("x"), false));
+    EXPECT_EQ(captured_.out, "Failure: password incorrect\n") << extra;
+    EXPECT_EQ(exits_, std::vector<int>{1}) << extra;
+    exits_.clear();
+  }
+}
+
 }  // namespace
 }  // namespace vantorctl::commands::user
