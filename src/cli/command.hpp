@@ -54,6 +54,10 @@ ValueType validated(Check check);
 // Parses an unsigned decimal number of at most max; absent otherwise.
 std::optional<std::uint64_t> parse_decimal(std::string_view text, std::uint64_t max);
 
+// Parses an 8-bit number of digits in base 10 or 16 (either case), optionally
+// behind one plus sign; absent for anything else or a number above 255.
+std::optional<std::uint8_t> parse_u8_radix(std::string_view text, unsigned base);
+
 enum class Action : std::uint8_t {
   Set,     // takes one value
   Append,  // takes any number of values (positional only)

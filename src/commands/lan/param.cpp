@@ -16,27 +16,6 @@ namespace {
 // Maximum privilege levels of the cipher suites, by level number.
 constexpr std::array<char, 6> kCipherPrivLetters = {'X', 'c', 'u', 'o', 'a', 'O'};
 
-std::optional<std::uint8_t> hex_byte(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  unsigned value = 0;
-  for (const char c : text) {
-    unsigned digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = value * 16 + digit;
-    if (value > 0xFF) return std::nullopt;
-  }
-  return static_cast<std::uint8_t>(value);
-}
-
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> get_lan_param(ipmi::IpmiIntf& intf, std::uint8_t channel,
@@ -94,7 +73,7 @@ std::expected<std::array<std::uint8_t, 6>, std::string> parse_mac_address(std::s
   if (pieces.size() != 6) return std::unexpected(fmt::format("Invalid MAC address format: {}", text));
   std::array<std::uint8_t, 6> out{};
   for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto value = hex_byte(pieces[i]);
+    const auto value = cli::parse_u8_radix(pieces[i], 16);
     if (!value) return std::unexpected(fmt::format("Invalid MAC address: {}", text));
     out[i] = *value;
   }

@@ -33,30 +33,6 @@ constexpr std::string_view kFormats =
 // The levels of Set User Access a user may be given.
 constexpr std::array<std::uint8_t, 6> kValidPrivileges = {1, 2, 3, 4, 5, 15};
 
-// Digits of the given base, optionally behind one plus sign; absent for
-// anything else or a number above 255.
-std::optional<std::uint8_t> parse_u8_radix(std::string_view text, unsigned base) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  unsigned value = 0;
-  for (const char c : text) {
-    unsigned digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-    if (digit >= base) return std::nullopt;
-    value = value * base + digit;
-    if (value > 0xFF) return std::nullopt;
-  }
-  return static_cast<std::uint8_t>(value);
-}
-
 std::expected<std::string, std::string> parse_password_format(std::string_view text, std::string_view examples) {
   if (text == "16" || text == "20") return std::string(text);
   return std::unexpected(fmt::format("Invalid password format: '{}'. {}{}", text, kFormats, examples));
@@ -92,11 +68,11 @@ std::expected<std::string, std::string> parse_test_password_format(std::string_v
 std::expected<std::uint8_t, std::string> parse_privilege_level(std::string_view text) {
   std::uint8_t level = 0;
   if (text.size() >= 2 && (text.starts_with("0x") || text.starts_with("0X"))) {
-    const auto number = parse_u8_radix(text.substr(2), 16);
+    const auto number = cli::parse_u8_radix(text.substr(2), 16);
     if (!number) return std::unexpected(fmt::format("Invalid hexadecimal privilege level: '{}'", text));
     level = *number;
   } else {
-    const auto number = parse_u8_radix(text, 10);
+    const auto number = cli::parse_u8_radix(text, 10);
     if (!number) return std::unexpected(fmt::format("Invalid decimal privilege level: '{}'", text));
     level = *number;
   }

@@ -327,7 +327,6 @@ TEST_F(UserChangeTest, TestFailureTexts) {
   }
 }
 
-
 TEST_F(UserChangeTest, AnswersOfAnyLengthAreReadByTheirCompletionCode) {
   for (const std::size_t extra : {0u, 3u, 17u, 300u}) {
     Bytes ok(1 + extra, 0xA5);
