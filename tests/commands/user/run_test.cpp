@@ -74,12 +74,16 @@ TEST_F(UserRunTest, HelpWithoutOpeningTheDevice) {
 }
 
 TEST_F(UserRunTest, UsageErrorsAreTheParsers) {
-  for (const auto& words : std::vector<std::vector<std::string>>{
-           {"user", "set"}, {"user", "test", "2", "32"}, {"user", "priv", "3", "9"}}) {
-    EXPECT_EQ(run(words), 2) << words.back();
-    EXPECT_EQ(captured_.out, "") << words.back();
-    EXPECT_TRUE(captured_.err.starts_with("error: ") || captured_.err.starts_with("Set user attributes"))
-        << captured_.err;
+  // `user set` alone: the parser's help of `set`, not the user help.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"user", "set"}, "Set user attributes\n\nUsage: vantorctl user set <COMMAND>\n"},
+      {{"user", "test", "2", "32"}, "error: invalid value '32' for '<FORMAT>': Invalid password format: '32'."},
+      {{"user", "priv", "3", "9"}, "error: invalid value '9' for '[PRIVILEGE_LEVEL]': Invalid privilege level: 9."},
+  };
+  for (const auto& [words, start] : cases) {
+    EXPECT_EQ(run(words), 2) << start;
+    EXPECT_EQ(captured_.out, "") << start;
+    EXPECT_TRUE(captured_.err.starts_with(start)) << captured_.err;
   }
   EXPECT_FALSE(opened_);
 }
