@@ -219,11 +219,11 @@ void ipmi_sensor_print_fc_threshold(ipmi::IpmiIntf& intf, std::span<const std::u
   const bool obtained = thresholds.has_value();
   const SensorThresholds values = thresholds.value_or(SensorThresholds{});
 
-  std::string line;
   if (mode.verbose) {
     ipmi_sensor_print_fc_threshold_verbose(intf, *reading, obtained, body, record_type);
     return;
   }
+  std::string line;
   if (!obtained) {
     line = dump_sensor_fc_thredshold(*reading, false, values, mode);
   } else if (mode.csv_output) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <optional>
 #include <string>
 
 #include "commands/sdr/decimal.hpp"
@@ -23,8 +25,10 @@ constexpr std::size_t kCompactWholeLen = 45;
 // body that still holds the fields up to the id type/length byte.
 constexpr std::size_t kEventOnlyWholeLen = 28;
 constexpr std::size_t kEventOnlyFieldsLen = 12;
-// Full and compact bodies: the shortest that holds the sensor type.
-constexpr std::size_t kSensorTypeLen = 8;
+// Full and compact bodies: where the sensor type sits, and the shortest
+// body that holds it.
+constexpr std::size_t kSensorTypeAt = 7;
+constexpr std::size_t kSensorTypeLen = kSensorTypeAt + 1;
 
 // Indent of the state text under its "States Asserted" line.
 constexpr std::string_view kStateIndent = "                         ";
@@ -102,7 +106,7 @@ SensorInfo extract_sensor_info(std::span<const std::uint8_t> body, std::uint8_t 
                 rec->sensor_type};
         show_info("Full sensor parsed successfully", info);
       } else if (body.size() >= kSensorTypeLen) {
-        info = info_from_bytes(body, 7);
+        info = info_from_bytes(body, kSensorTypeAt);
         show_info("Full sensor manual fallback", info);
       } else {
         diag(5, "extract_sensor_info: Failed to parse Full sensor\n");
@@ -110,9 +114,9 @@ SensorInfo extract_sensor_info(std::span<const std::uint8_t> body, std::uint8_t 
       break;
     case sdr::SDR_RECORD_TYPE_COMPACT_SENSOR:
       if (body.size() >= kSensorTypeLen) {
-        info = info_from_bytes(body, 7);
-        show_info(body.size() > kCompactWholeLen ? "Compact sensor parsed successfully" : "Compact sensor manual fallback",
-                  info);
+        info = info_from_bytes(body, kSensorTypeAt);
+        const bool whole = body.size() > kCompactWholeLen;
+        show_info(whole ? "Compact sensor parsed successfully" : "Compact sensor manual fallback", info);
       } else {
         diag(5, "extract_sensor_info: Failed to parse Compact sensor\n");
       }

@@ -197,6 +197,41 @@ TEST_F(VerboseBlockTest, ThresholdAnswersOfEveryLength) {
   }
 }
 
+TEST_F(VerboseBlockTest, ThresholdReadingAnswers) {
+  const std::string unreadable =
+      " Sensor Reading        :  Unable to read sensor: Device Not Present\n"
+      "\n"
+      " Event Status          : Unavailable\n";
+  const std::string value = " Sensor Reading        : 45 (+/- 0) degrees C\n";
+  struct Case {
+    const char* what;
+    FakeBmc::Answer reading;
+    std::string lines;
+  };
+  // Scanning enabled is bit 6, reading unavailable bit 5 of the second byte.
+  const std::vector<Case> cases = {
+      {"no answer", std::nullopt, unreadable},
+      {"completion code", Bytes{0xCB}, unreadable},
+      {"no data", Bytes{0x00}, unreadable},
+      {"raw byte only", Bytes{0x00, 0x2D}, value + " Status                : ok\n"},
+      {"scanning disabled", Bytes{0x00, 0x2D, 0x00, 0x01}, value + " Status                : Lower Non-Critical\n"},
+      {"unavailable", Bytes{0x00, 0x2D, 0x60, 0x00}, value + " Status                : ok\n"},
+      {"zero while unavailable", Bytes{0x00, 0x00, 0x60, 0x00}, unreadable},
+      {"zero while not scanning", Bytes{0x00, 0x00, 0x00, 0x00}, unreadable},
+      {"no reading at all", Bytes{0x00, 0xFF, 0xC0, 0x00}, unreadable},
+      {"every flag and state bit", Bytes{0x00, 0x2D, 0xFF, 0xFF, 0xFF},
+       value + " Status                : Lower Non-Recoverable\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    captured_.clear();
+    bmc_->sensors[0x01].reading = c.reading;
+    print_threshold(cpu_);
+    ASSERT_TRUE(captured_.out.starts_with(kCpuHead + c.lines)) << captured_.out;
+    EXPECT_TRUE(captured_.out.ends_with(std::string(kAllWords) + "\n")) << captured_.out;
+  }
+}
+
 TEST_F(VerboseBlockTest, ThresholdRequestsPerSensor) {
   // Obtained thresholds: three requests (above). Without them the block asks
   // once more, for the assertion lists only.
