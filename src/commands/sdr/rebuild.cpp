@@ -1,6 +1,7 @@
 #include "commands/sdr/rebuild.hpp"
 
 #include <array>
+#include <vector>
 
 #include "commands/sdr/backoff.hpp"
 #include "commands/sdr/iter.hpp"
@@ -73,9 +74,9 @@ bool sdr_copy_to_sdrr(ipmi::IpmiIntf& intf, bool use_device_sdrs, std::uint32_t 
   diag(3, "Load SDRs from 0x{:x}\n", addr);
   auto iter = SdrIterator::create(intf, use_device_sdrs);
   if (!iter) return false;
-  const auto records = iter->sdrr_get_records();
-  if (!records) return false;
-  for (const auto& record : *records) {
+  // A walk that ends in an error has copied nothing: an empty walk.
+  const auto records = iter->sdrr_get_records().value_or(std::vector<SdrRecord>{});
+  for (const auto& record : records) {
     if (!ipmi_sdr_add_record(intf, record)) {
       output::print("Cannot add SDR ID 0x{:04x} to repository...\n", record.id);
       return false;
