@@ -18,6 +18,7 @@
 #include "output.hpp"
 #include "support/fake_backoff.hpp"
 #include "support/fake_bmc.hpp"
+#include "support/fake_lan.hpp"
 #include "support/process_state.hpp"
 #include "support/run.hpp"
 #include "support/sdr_records.hpp"
@@ -35,6 +36,8 @@ struct Scenario {
   explicit Scenario(std::string n) : name(std::move(n)) {}
   std::string name;
   std::shared_ptr<FakeBmc> bmc = std::make_shared<FakeBmc>();
+  // When set, the LAN parameter store answers in place of the controller.
+  std::shared_ptr<testing::FakeLan> lan;
   // (network function, command) -> answer, completion code first.
   std::map<std::pair<std::uint8_t, std::uint8_t>, Bytes> fixed;
 };
@@ -51,6 +54,8 @@ class RecordingIntf final : public ipmi::IpmiIntf {
     std::optional<ipmi::IpmiResponse> rsp;
     if (const auto f = scenario_.fixed.find({req.netfn(), req.cmd}); f != scenario_.fixed.end()) {
       rsp = ipmi::IpmiResponse::from_received(f->second);
+    } else if (scenario_.lan) {
+      rsp = scenario_.lan->answer(req, context());
     } else {
       rsp = inner_.sendrecv(req);
     }
@@ -174,6 +179,15 @@ Scenario event_log(std::string name, std::uint32_t manufacturer) {
   return s;
 }
 
+Scenario lan_channel() {
+  Scenario s("lan");
+  s.lan = std::make_shared<testing::FakeLan>();
+  testing::store_example_configuration(*s.lan, 1);
+  s.lan->stats = Bytes{0x00, 0x01, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF, 0xFF,
+                       0x00, 0x10, 0x00, 0x20, 0x00, 0x30, 0x00, 0x40, 0x00, 0x50};
+  return s;
+}
+
 void write(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -197,6 +211,7 @@ int main(int argc, char** argv) {
        {event_log("intel", 343), event_log("dell", 674), event_log("supermicro", 10876), event_log("qct", 7244),
         event_log("viking", 9237)}},
       {"chassis", {chassis()}},
+      {"lan", {lan_channel()}},
   };
   std::vector<std::string> cli_seeds;
   for (const auto& target : command_targets()) {
@@ -204,7 +219,13 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     for (const auto& s : scenarios.at(target.name)) {
       for (std::size_t i = 0; i < target.lines.size(); ++i) {
-        write(dir / (s.name + "-" + std::to_string(i)), record(s, i, target.lines[i]));
+        const auto seed = record(s, i, target.lines[i]);
+        // A command line the parser refuses sends nothing: no use as a seed.
+        if (seed.size() == 1) {
+          std::fprintf(stderr, "%s: command line %zu sent no request\n", std::string(target.name).c_str(), i);
+          return 1;
+        }
+        write(dir / (s.name + "-" + std::to_string(i)), seed);
       }
     }
     // The command-line target starts from the same words.

@@ -32,6 +32,14 @@ const std::vector<Target>& command_targets() {
         {"chassis", "restart_cause"},
         {"chassis", "bootdev", "pxe"},
         {"chassis", "bootdev", "disk", "--clear-cmos", "true"}}},
+      {"lan",
+       {{"lan", "print"},
+        {"lan", "print", "2"},
+        {"lan", "stats", "get"},
+        {"lan", "stats", "clear"},
+        {"lan", "set", "-c", "1", "ipaddr", "192.0.2.20"},
+        {"lan", "set", "arp", "generate", "on"},
+        {"lan", "set", "bad_pass_thresh", "1", "3", "60", "3", "180"}}},
   };
   return targets;
 }

@@ -61,6 +61,12 @@ class FakeBmc {
   // Get SEL Info data; built from the SEL when absent.
   std::optional<Bytes> sel_info;
 
+  // SDR repository erasure (Clear SDR Repository): the erasure shows as
+  // completed from the n-th Clear request on (1: at once); never when
+  // absent. A request without the confirmation "CLR" gets 0xCC, one under
+  // a reservation that is not the latest 0xC5.
+  std::optional<std::size_t> erase_completes_at = 1;
+
   // Adds a SEL record of the given type and 13 remaining bytes.
   void add_sel(std::uint16_t id, std::uint8_t type, const Bytes& rest);
 
@@ -80,6 +86,8 @@ class FakeBmc {
   Answer get_sdr(const Bytes& data) const;
   Bytes repository_info_data() const;
   Answer get_sel_entry(const Bytes& data) const;
+  Answer clear_sdr_repository(const Bytes& data);
+  std::size_t clear_requests_ = 0;
 
   std::map<std::size_t, Answer> overrides_;
   std::vector<SentRequest> sent_;

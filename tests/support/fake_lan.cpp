@@ -84,4 +84,28 @@ std::vector<Bytes> FakeLan::sets() const {
   return out;
 }
 
+void store_example_configuration(FakeLan& lan, std::uint8_t ch) {
+  lan.store(ch, 0, {0x00});
+  lan.store(ch, 1, {0x15});
+  lan.store(ch, 2, {0x01, 0x04, 0x04, 0x14, 0x00});
+  lan.store(ch, 4, {0x01});
+  lan.store(ch, 3, {192, 0, 2, 10});
+  lan.store(ch, 6, {255, 255, 255, 0});
+  lan.store(ch, 5, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E});
+  lan.store(ch, 16, {'p', 'u', 'b', 'l', 'i', 'c', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  lan.store(ch, 7, {0x40, 0x40, 0x10});
+  lan.store(ch, 10, {0x02});
+  lan.store(ch, 11, {0x04});
+  lan.store(ch, 12, {192, 0, 2, 1});
+  lan.store(ch, 13, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55});
+  lan.store(ch, 14, {192, 0, 2, 254});
+  lan.store(ch, 15, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF});
+  lan.store(ch, 20, {0x64, 0x80});
+  lan.store(ch, 21, {0x0D});
+  lan.store(ch, 22, {0x03});
+  lan.store(ch, 23, {0x00, 0x01, 0x02, 0x03, 0x11});
+  lan.store(ch, 24, {0x00, 0x40, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x04});
+  lan.store(ch, 26, {0x01, 0x03, 0x06, 0x00, 0x12, 0x00});
+}
+
 }  // namespace vantorctl::testing

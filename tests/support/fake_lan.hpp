@@ -59,4 +59,8 @@ class FakeLan {
 
 using FakeLanIntf = ControllerIntf<FakeLan>;
 
+// A LAN channel with every parameter lan print reads: a static address,
+// VLAN 100, cipher suites and a bad-password policy.
+void store_example_configuration(FakeLan& lan, std::uint8_t channel);
+
 }  // namespace vantorctl::testing

@@ -27,30 +27,6 @@ const std::string kNothingReadable =
     "Gratuitous ARP Intrvl   : 0.0 seconds\n"
     "Bad Password Threshold  : Not Available\n";
 
-void store_full(testing::FakeLan& lan, std::uint8_t ch) {
-  lan.store(ch, 0, {0x00});
-  lan.store(ch, 1, {0x15});
-  lan.store(ch, 2, {0x01, 0x04, 0x04, 0x14, 0x00});
-  lan.store(ch, 4, {0x01});
-  lan.store(ch, 3, {192, 0, 2, 10});
-  lan.store(ch, 6, {255, 255, 255, 0});
-  lan.store(ch, 5, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E});
-  lan.store(ch, 16, {'p', 'u', 'b', 'l', 'i', 'c', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  lan.store(ch, 7, {0x40, 0x40, 0x10});
-  lan.store(ch, 10, {0x02});
-  lan.store(ch, 11, {0x04});
-  lan.store(ch, 12, {192, 0, 2, 1});
-  lan.store(ch, 13, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55});
-  lan.store(ch, 14, {192, 0, 2, 254});
-  lan.store(ch, 15, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF});
-  lan.store(ch, 20, {0x64, 0x80});
-  lan.store(ch, 21, {0x0D});
-  lan.store(ch, 22, {0x03});
-  lan.store(ch, 23, {0x00, 0x01, 0x02, 0x03, 0x11});
-  lan.store(ch, 24, {0x00, 0x40, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x04});
-  lan.store(ch, 26, {0x01, 0x03, 0x06, 0x00, 0x12, 0x00});
-}
-
 const std::string kPrivLines =
     "Cipher Suite Priv Max   : XaaaaaaaaaaaaaaX\n"
     "                        :     X=Cipher Suite Unused\n"
@@ -97,7 +73,7 @@ class LanPrintTest : public ::testing::Test {
   std::string print_with(std::uint8_t param, testing::FakeLan::Answer answer) {
     lan_ = std::make_shared<testing::FakeLan>();
     intf_ = testing::FakeLanIntf(lan_);
-    store_full(*lan_, 1);
+    testing::store_example_configuration(*lan_, 1);
     lan_->answer_get(param, std::move(answer));
     return print();
   }
@@ -113,7 +89,7 @@ class LanPrintTest : public ::testing::Test {
 };
 
 TEST_F(LanPrintTest, FullConfigurationInRequestOrder) {
-  store_full(*lan_, 3);
+  testing::store_example_configuration(*lan_, 3);
   EXPECT_EQ(print(3), kFull);
   EXPECT_EQ(lan_->gets(), kAllReads);
   for (const auto& r : lan_->sent()) {
@@ -287,7 +263,7 @@ TEST_F(LanPrintTest, CipherSuites) {
   for (const auto& c : cases) {
     lan_ = std::make_shared<testing::FakeLan>();
     intf_ = testing::FakeLanIntf(lan_);
-    store_full(*lan_, 1);
+    testing::store_example_configuration(*lan_, 1);
     lan_->answer_get(22, c.support);
     lan_->answer_get(23, c.entries);
     EXPECT_EQ(print(), full_with(line, c.shown)) << c.shown;
@@ -360,7 +336,7 @@ TEST_F(LanPrintTest, EveryParameterAnsweredAlike) {
 class LanPrintRunTest : public testing::LanRunTest {};
 
 TEST_F(LanPrintRunTest, PrintsOnChannelOneUnlessTyped) {
-  store_full(*lan_, 1);
+  testing::store_example_configuration(*lan_, 1);
   EXPECT_EQ(run({"lan", "print"}), 0);
   EXPECT_EQ(captured_.out, kFull);
   EXPECT_EQ(captured_.err, "");
