@@ -49,9 +49,9 @@ std::expected<SecretString, Error> prompt_password(std::uint8_t user_id) {
 std::expected<SecretString, Error> prompt_new_password(std::uint8_t user_id) {
   for (;;) {
     auto first = prompt_password(user_id);
-    if (!first) return first;
+    if (!first) return std::unexpected(first.error());
     auto second = prompt_password(user_id);
-    if (!second) return second;
+    if (!second) return std::unexpected(second.error());
     if (first->expose() == second->expose()) return std::move(*first);
     output::err("Passwords do not match, try again.\n");
   }
@@ -63,12 +63,15 @@ std::expected<SecretString, Error> prompt_new_password(std::uint8_t user_id) {
 // cut wrong password could pass the test.
 template <class Ask>
 std::expected<SecretString, Error> usable_password(std::optional<SecretString> given, bool twenty_bytes, Ask ask) {
-  auto password = given ? std::expected<SecretString, Error>(std::move(*given)) : ask();
-  if (!password) return password;
-  const std::size_t size = password->expose().size();
+  if (!given) {
+    auto typed = ask();
+    if (!typed) return std::unexpected(typed.error());
+    given.emplace(std::move(*typed));
+  }
+  const std::size_t size = given->expose().size();
   if (size > kLongPassword) return std::unexpected(too_long(kLongPassword));
   if (!twenty_bytes && size > kShortPassword) return std::unexpected(too_long(kShortPassword));
-  return password;
+  return std::move(*given);
 }
 
 // The completion code of a refused exchange; absent for every other failure.

@@ -132,7 +132,7 @@ std::expected<void, Error> ipmi_print_user_summary(ipmi::IpmiIntf& intf, std::ui
   UserAccess access;
   access.channel = channel;
   access.user_id = 1;
-  if (auto got = ipmi_get_user_access(intf, access); !got) return got;
+  if (auto got = ipmi_get_user_access(intf, access); !got) return std::unexpected(got.error());
   if (intf.context().csv_output) {
     output::print("{},{},{}\n", access.max_user_ids, access.enabled_user_count, access.fixed_name_count);
   } else {
