@@ -11,6 +11,7 @@
 #include "support/fake_device.hpp"
 #include "support/fake_intf.hpp"
 #include "support/run.hpp"
+#include "support/user_help.hpp"
 
 namespace vantorctl {
 namespace {
@@ -158,25 +159,7 @@ TEST(ParseErrorAnswers, GroupMessagesNameTheWordAfterTheGroup) {
     const cli::ParseError* error;
     std::optional<std::string> out;
   };
-  const std::string user_help =
-      "User Commands:\n"
-      "        summary         [<channel number>]\n"
-      "        list            [<channel number>]\n"
-      "        set name        <user id> <username>\n"
-      "        set password    <user id> [<password> <16|20>]\n"
-      "        disable         <user id>\n"
-      "        enable          <user id>\n"
-      "        priv            <user id> <privilege level> [<channel number>]\n"
-      "                        Privilege levels:\n"
-      "                        * 0x1 - Callback\n"
-      "                        * 0x2 - User\n"
-      "                        * 0x3 - Operator\n"
-      "                        * 0x4 - Administrator\n"
-      "                        * 0x5 - OEM Proprietary\n"
-      "                        * 0xF - No Access\n"
-      "\n"
-      "        test            <user id> <16|20> [<password>]\n"
-      "\n";
+  const std::string& user_help = testing::kUserHelp;
   const std::vector<Case> cases = {
       {{"vantorctl", "chassis", "power", "foo"}, &unrecognized,
        "Invalid chassis command: power\n"

@@ -10,7 +10,7 @@
 #include "cli.hpp"
 #include "commands/user/user.hpp"
 #include "support/capture.hpp"
-#include "support/user_fixture.hpp"
+#include "support/user_help.hpp"
 
 namespace vantorctl::commands::user {
 namespace {
