@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "commands/sel/record.hpp"
 #include "support/fake_intf.hpp"
@@ -40,45 +43,82 @@ inline commands::sel::SelEventRecord sel_event(const EventFields& f) {
 // Get Device ID answer data for a controller of the given manufacturer that
 // reports the given IPMI version byte.
 inline Bytes device_id_data(std::uint32_t manufacturer, std::uint8_t ipmi_version = 0x02) {
-  return {0x20, 0x01, 0x01, 0x00, ipmi_version, 0xBF,
-          static_cast<std::uint8_t>(manufacturer & 0xFF), static_cast<std::uint8_t>((manufacturer >> 8) & 0xFF),
-          static_cast<std::uint8_t>(manufacturer >> 16), 0x00, 0x00};
+  return {0x20,
+          0x01,
+          0x01,
+          0x00,
+          ipmi_version,
+          0xBF,
+          static_cast<std::uint8_t>(manufacturer & 0xFF),
+          static_cast<std::uint8_t>((manufacturer >> 8) & 0xFF),
+          static_cast<std::uint8_t>(manufacturer >> 16),
+          0x00,
+          0x00};
 }
 
-// What a sweep over event data found wrong: how many texts were not UTF-8,
-// and the first event data that gave one.
+// What a sweep over event data found: texts per branch, how many texts were
+// not UTF-8, and the first event data that gave one.
 struct SweepResult {
+  std::vector<std::uint64_t> texts;
   std::uint64_t bad = 0;
-  std::uint64_t texts = 0;
   std::string first_bad;
 };
 
-// Which of event data 1 to 3 a decoder reads; the others keep the record's
-// value.
-using ReadFields = std::array<bool, 3>;
-inline constexpr ReadFields ALL_EVENT_DATA = {true, true, true};
-
-// Decodes `rec` with every combination of the event data bytes it reads and
-// checks that each text is valid UTF-8 (an ASCII text is). `decode` gives an
-// optional text for a record.
-template <class Decode>
-SweepResult sweep_event_data(commands::sel::SelEventRecord rec, Decode&& decode, ReadFields read = ALL_EVENT_DATA) {
-  SweepResult r;
-  const auto last = [&](int i) { return read[i] ? 256 : rec.event_data[i] + 1; };
-  for (int e1 = read[0] ? 0 : rec.event_data[0]; e1 < last(0); ++e1) {
-    for (int e2 = read[1] ? 0 : rec.event_data[1]; e2 < last(1); ++e2) {
-      for (int e3 = read[2] ? 0 : rec.event_data[2]; e3 < last(2); ++e3) {
-        rec.event_data = {static_cast<std::uint8_t>(e1), static_cast<std::uint8_t>(e2), static_cast<std::uint8_t>(e3)};
-        const std::optional<std::string> text = decode(rec);
-        if (!text) continue;
-        ++r.texts;
-        const bool ascii = std::ranges::none_of(*text, [](char c) { return (c & 0x80) != 0; });
-        if (ascii || is_valid_utf8(*text)) continue;
-        if (r.bad++ == 0) r.first_bad = std::to_string(e1) + "/" + std::to_string(e2) + "/" + std::to_string(e3);
-      }
-    }
+// Whether a text is plain ASCII (and so valid UTF-8); a plain loop, as the
+// sweeps below call it millions of times in the unoptimized sanitizer build.
+inline bool is_ascii(const std::string& text) {
+  const char* p = text.data();
+  for (std::size_t i = 0, n = text.size(); i < n; ++i) {
+    if ((p[i] & 0x80) != 0) return false;
   }
-  return r;
+  return true;
+}
+
+// Calls decode(branch, e1, e2, e3) for every combination of the three event
+// data bytes and checks that each text it gives is valid UTF-8 (an ASCII text
+// is). A decoder has several branches (sensor types, sensor numbers, what the
+// controller reported); combination (e1, e2, e3) goes to branch
+// (e1 + e2 + e3) mod `branches`, so that every branch meets every value of
+// each byte paired with every value of each other byte, and the sweep costs
+// 256^3 calls whatever the number of branches. `decode` must be safe to call
+// from several threads: event data 1 values are shared out among threads,
+// since the sanitizer build runs each call many times slower.
+template <class Decode>
+SweepResult sweep_event_data(std::size_t branches, const Decode& decode) {
+  const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  std::vector<SweepResult> results(static_cast<std::size_t>(workers));
+  std::vector<std::thread> threads;
+  for (int w = 0; w < workers; ++w) {
+    threads.emplace_back([&, w] {
+      SweepResult& r = results[static_cast<std::size_t>(w)];
+      r.texts.assign(branches, 0);
+      for (int e1 = w; e1 < 256; e1 += workers) {
+        for (int e2 = 0; e2 < 256; ++e2) {
+          for (int e3 = 0; e3 < 256; ++e3) {
+            const auto branch = static_cast<std::size_t>(e1 + e2 + e3) % branches;
+            const std::optional<std::string> text = decode(branch, static_cast<std::uint8_t>(e1),
+                                                           static_cast<std::uint8_t>(e2), static_cast<std::uint8_t>(e3));
+            if (!text) continue;
+            ++r.texts[branch];
+            if (is_ascii(*text) || is_valid_utf8(*text)) continue;
+            if (r.bad++ == 0) {
+              r.first_bad = std::to_string(branch) + ": " + std::to_string(e1) + "/" + std::to_string(e2) + "/" +
+                            std::to_string(e3);
+            }
+          }
+        }
+      }
+    });
+  }
+  SweepResult total;
+  total.texts.assign(branches, 0);
+  for (std::size_t w = 0; w < threads.size(); ++w) {
+    threads[w].join();
+    for (std::size_t b = 0; b < branches; ++b) total.texts[b] += results[w].texts[b];
+    if (results[w].bad != 0 && total.bad == 0) total.first_bad = results[w].first_bad;
+    total.bad += results[w].bad;
+  }
+  return total;
 }
 
 }  // namespace vantorctl::testing

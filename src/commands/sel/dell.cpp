@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <iterator>
 
 #include "commands/sel/describe.hpp"
 #include "commands/sel/vendor_events.hpp"
@@ -143,10 +144,11 @@ std::optional<std::string> non_empty(std::string text) {
   return text;
 }
 
-// "PCI bus:" or " at bus:" with the bus, then device and function from the
-// devfn byte.
-std::string pci_location(std::string_view bus_label, std::uint8_t bus, std::uint8_t devfn) {
-  return fmt::format("{}{:02x} device:{:02x} function:{}", bus_label, bus, devfn >> 3, devfn & 0x07);
+// Appends "PCI bus:" or " at bus:" with the bus, then device and function
+// from the devfn byte.
+void append_pci_location(std::string& text, std::string_view bus_label, std::uint8_t bus, std::uint8_t devfn) {
+  fmt::format_to(std::back_inserter(text), "{}{:02x} device:{:02x} function:{}", bus_label, bus, devfn >> 3,
+                 devfn & 0x07);
 }
 
 std::optional<std::string> processor_text(const SelEventRecord& rec) {
@@ -159,9 +161,9 @@ std::optional<std::string> processor_text(const SelEventRecord& rec) {
   if (e2 != 0) {
     const int n = std::countr_zero(e2) + 1;
     if (offset == 0x06 && rec.sensor_num == SENSOR_NUM_FSB) {
-      text += fmt::format("FSB {} ", n);
+      fmt::format_to(std::back_inserter(text), "FSB {} ", n);
     } else {
-      text += fmt::format("CPU {} | APIC ID {} ", n, e3);
+      fmt::format_to(std::back_inserter(text), "CPU {} | APIC ID {} ", n, e3);
     }
   }
   return non_empty(std::move(text));
@@ -176,7 +178,8 @@ std::string crc_text(std::uint8_t e2, std::uint8_t e3) {
     text += kCrcDirections[bit];
     first = false;
   }
-  return text + fmt::format("|Failing_Channel:{}", e3);
+  fmt::format_to(std::back_inserter(text), "|Failing_Channel:{}", e3);
+  return text;
 }
 
 // The DIMMs named by the set bits of event data 3, joined by ",".
@@ -188,10 +191,10 @@ std::string dimm_list(std::uint8_t e2, std::uint8_t e3) {
     if (!text.empty()) text += ',';
     text += "DIMM";
     if (size == kDimmsPerBank.end()) {
-      text += fmt::format("{}", k + 1);
+      fmt::format_to(std::back_inserter(text), "{}", k + 1);
     } else {
       push_char_code(text, static_cast<std::uint8_t>('A' + k / size->dimms));
-      text += fmt::format("{}", k % size->dimms + 1);
+      fmt::format_to(std::back_inserter(text), "{}", k % size->dimms + 1);
     }
   }
   return text;
@@ -215,7 +218,8 @@ std::optional<std::string> memory_text(const SelEventRecord& rec, std::uint8_t v
       text += "Card ";
       push_char_code(text, static_cast<std::uint8_t>('A' + (e2 >> 4)));
     }
-    if (version == IPMI_VERSION_1_5 && (e2 & 0x0F) != 0x0F) text += fmt::format("Bank {}", (e2 & 0x0F) + 1);
+    if (version == IPMI_VERSION_1_5 && (e2 & 0x0F) != 0x0F)
+      fmt::format_to(std::back_inserter(text), "Bank {}", (e2 & 0x0F) + 1);
   }
   if ((e1 & DATA3_OEM) != 0) {
     if (version == IPMI_VERSION_1_5) {
@@ -236,7 +240,7 @@ std::optional<std::string> post_text(const SelEventRecord& rec) {
 
 std::string link_text(std::uint8_t e2, std::uint8_t e3) {
   std::string text = fmt::format("Partner-(LinkId:{},AgentId:{})|", e2 >> 6, (e2 >> 4) & 0x03);
-  text += fmt::format("ReportingAgent(LinkId:{},AgentId:{})|", (e2 >> 2) & 0x03, e2 & 0x03);
+  fmt::format_to(std::back_inserter(text), "ReportingAgent(LinkId:{},AgentId:{})|", (e2 >> 2) & 0x03, e2 & 0x03);
   if (e3 < 4) text += "LinkWidthDegraded|";
   text += (e3 & 0x02) != 0 ? "PA_Type:IOH|" : "PA-Type:CPU|";
   text += (e3 & 0x01) != 0 ? "RA-Type:IOH" : "RA-Type:CPU";
@@ -254,9 +258,9 @@ std::optional<std::string> pci_text(const SelEventRecord& rec) {
   std::string text = find_text(kPciErrors, offset).value_or(" ");
   // Event data 3 bit 7: a slot number rather than a bus number.
   if ((e3 & 0x80) != 0) {
-    text += fmt::format("Slot {}", e3 & 0x7F);
+    fmt::format_to(std::back_inserter(text), "Slot {}", e3 & 0x7F);
   } else {
-    text += pci_location("PCI bus:", e3, e2);
+    append_pci_location(text, "PCI bus:", e3, e2);
   }
   return text;
 }
@@ -281,7 +285,7 @@ std::optional<std::string> virtual_mac_text(const SelEventRecord& rec) {
   auto text = find_text(kVirtualMacErrors, rec.offset());
   const auto [e1, e2, e3] = rec.event_data;
   if (text && rec.offset() == VMAC_OFFSET_PROGRAM_FAILED && (e1 & (DATA2_OEM | DATA3_OEM)) == (DATA2_OEM | DATA3_OEM)) {
-    *text += pci_location(" at bus:", e3 & 0x7F, e2);
+    append_pci_location(*text, " at bus:", e3 & 0x7F, e2);
   }
   return text;
 }
@@ -328,7 +332,7 @@ std::optional<std::string> get_dell_evt_desc(ipmi::IpmiIntf& intf, const SelEven
     if (!rsp || rsp->bytes().size() <= DEVICE_ID_IPMI_VERSION) return std::nullopt;
     version = rsp->bytes()[DEVICE_ID_IPMI_VERSION];
   }
-  return non_empty(dell_event_text(rec, version).value_or(""));
+  return dell_event_text(rec, version);
 }
 
 }  // namespace vantorctl::commands::sel::describe

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <iterator>
 
 #include "commands/sel/describe.hpp"
 #include "commands/sel/vendor_events.hpp"
@@ -29,7 +30,7 @@ std::optional<std::string> qct_memory_text(const SelEventRecord& rec, std::uint8
   const std::uint8_t e3 = rec.event_data[2];
   std::string text = fmt::format("CPU{}_", e3 >> 6);
   push_char_code(text, static_cast<std::uint8_t>(((e3 >> 3) & 0x07) + 0x41));
-  text += fmt::format("{}", e3 & 0x07);
+  fmt::format_to(std::back_inserter(text), "{}", e3 & 0x07);
   return text;
 }
 
@@ -38,7 +39,7 @@ std::optional<std::string> oem_qct_get_evt_desc(ipmi::IpmiIntf& intf, const SelE
     return std::nullopt;
   }
   if (!request_or_log(intf, ipmi::IpmiRequest::make(ipmi::NETFN_APP, ipmi::BMC_GET_DEVICE_ID),
-                   "Error getting system info")) {
+                      "Error getting system info")) {
     return std::nullopt;
   }
   const std::array<std::uint8_t, 4> req_data = {
@@ -48,7 +49,7 @@ std::optional<std::string> oem_qct_get_evt_desc(ipmi::IpmiIntf& intf, const SelE
       QCT_PLATFORM_ID_SELECTOR,
   };
   const auto rsp = request_or_log(intf, ipmi::IpmiRequest::make(NETFN_QCT, QCT_GET_PLATFORM_ID, req_data),
-                               "Get Platform ID command failed");
+                                  "Get Platform ID command failed");
   // An answer without its platform byte names no platform.
   if (!rsp || rsp->bytes().empty()) return std::nullopt;
   const std::uint8_t platform_id = rsp->bytes()[0];

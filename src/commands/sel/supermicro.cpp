@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <iterator>
 
 #include "commands/sel/describe.hpp"
 #include "commands/sel/sel.hpp"
@@ -36,7 +37,7 @@ std::string dimm_by_letters(std::uint8_t bank, std::uint8_t slot, int cpu) {
   std::string text = "@DIMM";
   push_char_code(text, bank);
   push_char_code(text, slot);
-  text += fmt::format("(CPU{})", cpu);
+  fmt::format_to(std::back_inserter(text), "(CPU{})", cpu);
   return text;
 }
 
@@ -57,7 +58,8 @@ std::string memory_text(const SupermicroLayout& layout, std::uint8_t e2, std::ui
       const bool second = e2 > 0x4F;
       std::string text = "@DIMM";
       push_char_code(text, static_cast<std::uint8_t>(second ? hi + 0x3C : hi | 0x40));
-      text += fmt::format("{}(P{}M{})", static_cast<std::uint8_t>(lo - 9), (e3 & 0x0F) + 1, second ? 2 : 1);
+      fmt::format_to(std::back_inserter(text), "{}(P{}M{})", static_cast<std::uint8_t>(lo - 9), (e3 & 0x0F) + 1,
+                     second ? 2 : 1);
       return text;
     }
     default:
@@ -72,11 +74,10 @@ std::uint16_t supermicro_board(std::uint32_t oem_cache) {
   return static_cast<std::uint16_t>(oem_cache & 0xFFFF);
 }
 
-std::optional<std::string> supermicro_event_text(const SelEventRecord& rec, std::uint16_t board) {
+std::optional<std::string> supermicro_event_text(const SelEventRecord& rec,
+                                                 const std::optional<SupermicroLayout>& layout) {
   if (rec.sensor_type == SENSOR_TYPE_BMC_RESET) return bmc_reset_text(rec);
-  if (rec.sensor_type != SENSOR_TYPE_MEMORY) return std::nullopt;
-  const auto layout = supermicro_memory_layout(board);
-  if (!layout) return std::nullopt;
+  if (rec.sensor_type != SENSOR_TYPE_MEMORY || !layout) return std::nullopt;
   return memory_text(*layout, rec.event_data[1], rec.event_data[2]);
 }
 
@@ -84,8 +85,9 @@ std::optional<std::string> get_supermicro_evt_desc(ipmi::IpmiIntf& intf, const S
   if (rec.event_type_code() != EVENT_TYPE_SENSOR_SPECIFIC) return std::nullopt;
   // The DIMM numbering is only trusted once the controller has identified
   // itself; the answer is kept for the rest of the run.
-  if (rec.sensor_type == SENSOR_TYPE_MEMORY && !get_cached_device_info(intf)) return std::nullopt;
-  return supermicro_event_text(rec, supermicro_board(OEM_CACHE));
+  if (rec.sensor_type != SENSOR_TYPE_MEMORY) return supermicro_event_text(rec, std::nullopt);
+  if (!get_cached_device_info(intf)) return std::nullopt;
+  return supermicro_event_text(rec, supermicro_memory_layout(supermicro_board(OEM_CACHE)));
 }
 
 }  // namespace vantorctl::commands::sel::describe

@@ -1,5 +1,6 @@
 // Which DIMM numbering each Supermicro board uses, by board number. A board
 // is looked up in the layouts in order; the first list that holds it wins.
+// The lists are kept in ascending order, so each lookup is a binary search.
 #include <algorithm>
 #include <array>
 
@@ -262,6 +263,7 @@ constexpr std::array<std::uint16_t, 249> kLayout1Boards = {
     0xFFFF,
 };
 static_assert(kLayout1Boards.size() == 249);
+static_assert(std::ranges::is_sorted(kLayout1Boards));
 
 // Layout 2: bank letter from the CPU and the high nibble, four banks a CPU.
 constexpr std::array<std::uint16_t, 139> kLayout2Boards = {
@@ -406,6 +408,7 @@ constexpr std::array<std::uint16_t, 139> kLayout2Boards = {
     0x0950,
 };
 static_assert(kLayout2Boards.size() == 139);
+static_assert(std::ranges::is_sorted(kLayout2Boards));
 
 // Layout 3: as layout 2 with three banks a CPU.
 constexpr std::array<std::uint16_t, 8> kLayout3Boards = {
@@ -419,6 +422,7 @@ constexpr std::array<std::uint16_t, 8> kLayout3Boards = {
     0x0733,
 };
 static_assert(kLayout3Boards.size() == 8);
+static_assert(std::ranges::is_sorted(kLayout3Boards));
 
 // Layout 4: processor and memory controller numbers.
 constexpr std::array<std::uint16_t, 2> kLayout4Boards = {
@@ -426,6 +430,7 @@ constexpr std::array<std::uint16_t, 2> kLayout4Boards = {
     0x083A,
 };
 static_assert(kLayout4Boards.size() == 2);
+static_assert(std::ranges::is_sorted(kLayout4Boards));
 
 // Layout 5: bank letter from the high nibble alone; the CPU number is event
 // data 3 under the board's mask.
@@ -460,7 +465,7 @@ constexpr std::array<BoardList, 4> kBoardLists = {{
 
 std::optional<SupermicroLayout> supermicro_memory_layout(std::uint16_t board) {
   for (const auto& list : kBoardLists) {
-    if (std::ranges::find(list.boards, board) != list.boards.end()) return SupermicroLayout{list.layout, CPU_MASK};
+    if (std::ranges::binary_search(list.boards, board)) return SupermicroLayout{list.layout, CPU_MASK};
   }
   for (const auto& b : kLayout5Boards) {
     if (b.board == board) return SupermicroLayout{5, b.cpu_mask};

@@ -55,9 +55,11 @@ struct SupermicroLayout {
 
 std::optional<SupermicroLayout> supermicro_memory_layout(std::uint16_t board);
 
-// The text of a sensor-specific event once the controller has answered Get
-// Device ID; nothing for sensor types other than BMC reset and memory.
-std::optional<std::string> supermicro_event_text(const SelEventRecord& rec, std::uint16_t board);
+// The text of a sensor-specific event: BMC resets, and memory events on a
+// board of the given layout (none: a board the layouts do not know); nothing
+// for other sensor types.
+std::optional<std::string> supermicro_event_text(const SelEventRecord& rec,
+                                                 const std::optional<SupermicroLayout>& layout);
 
 // --- QCT ---------------------------------------------------------------------
 

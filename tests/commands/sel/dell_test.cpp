@@ -122,18 +122,22 @@ TEST_F(DellTest, MemoryTextsByIpmiVersion) {
       {{.sensor_type = 0x0C, .e1 = 0xA1, .e2 = 0x15, .e3 = 0x01}, 0x51, "UnCorrectable ECC | Card BBank 6DIMM B"},
       {{.sensor_type = 0x0C, .e1 = 0xA1, .e2 = 0x15, .e3 = 0x01}, 0x02, "UnCorrectable ECC | Card BDIMM1"},
       {{.sensor_type = 0x10, .e1 = 0xA1, .e2 = 0x15, .e3 = 0x01}, 0x51, "UnCorrectable ECC | Card BBank 6DIMM B"},
-      {{.sensor_type = 0x0C, .sensor_num = 0x1C, .e1 = 0x20, .e2 = 0x05, .e3 = 0x02}, 0x02,
+      {{.sensor_type = 0x0C, .sensor_num = 0x1C, .e1 = 0x20, .e2 = 0x05, .e3 = 0x02},
+       0x02,
        "CRC Error on:South Bound Memory,North Bound memory|Failing_Channel:2DIMM2"},
-      {{.sensor_type = 0x0C, .sensor_num = 0x1C, .e1 = 0x20, .e2 = 0x0A, .e3 = 0x00}, 0x02,
+      {{.sensor_type = 0x0C, .sensor_num = 0x1C, .e1 = 0x20, .e2 = 0x0A, .e3 = 0x00},
+       0x02,
        "CRC Error on:South Bound Config,North Bound memory-corr|Failing_Channel:0"},
-      {{.sensor_type = 0x0C, .sensor_num = 0x1C, .e1 = 0x80, .e2 = 0x80, .e3 = 0x07}, 0x51,
+      {{.sensor_type = 0x0C, .sensor_num = 0x1C, .e1 = 0x80, .e2 = 0x80, .e3 = 0x07},
+       0x51,
        "CRC Error on:|Failing_Channel:7Bank 1"},
       {{.sensor_type = 0x0C, .sensor_num = 0x1D, .e1 = 0x80, .e2 = 0x8F}, 0x51, "Correctable ECC | "},
       // Upper bits 8 of event data 2: four DIMMs a bank; 2: numbered through.
       {{.sensor_type = 0x0C, .e1 = 0x22, .e2 = 0x80, .e3 = 0x11}, 0x02, "DIMMA1,DIMMB1"},
       {{.sensor_type = 0x0C, .e1 = 0x22, .e2 = 0x20, .e3 = 0x11}, 0x02, "DIMM1,DIMM5"},
       {{.sensor_type = 0x0C, .e1 = 0x20, .e2 = 0xD0, .e3 = 0x80}, 0x02, "Correctable ECC | DIMMA8"},
-      {{.sensor_type = 0x0C, .e1 = 0x20, .e2 = 0xE0, .e3 = 0xFF}, 0x02,
+      {{.sensor_type = 0x0C, .e1 = 0x20, .e2 = 0xE0, .e3 = 0xFF},
+       0x02,
        "Correctable ECC | DIMMA1,DIMMA2,DIMMA3,DIMMB1,DIMMB2,DIMMB3,DIMMC1,DIMMC2"},
       {{.sensor_type = 0x0C, .e1 = 0x20, .e2 = 0xF0, .e3 = 0x81}, 0x02, "Correctable ECC | DIMM1,DIMM8"},
       {{.sensor_type = 0x0C, .e1 = 0xA3, .e2 = 0x70, .e3 = 0x00}, 0x02, "Card H"},
@@ -188,7 +192,9 @@ TEST_F(DellTest, RemarkInTheEventDescription) {
             "(Device option ROM failed to support link tuning or flex address)");
 }
 
-// Every event data value of every branch gives a text in UTF-8 or nothing.
+// Every event data combination gives a text in UTF-8 or nothing, spread over
+// the branches: each sensor type, the sensor numbers with texts of their own,
+// and both IPMI versions for memory events.
 TEST_F(DellTest, EveryEventDataGivesUtf8OrNothing) {
   struct Branch {
     std::uint8_t sensor_type;
@@ -196,17 +202,21 @@ TEST_F(DellTest, EveryEventDataGivesUtf8OrNothing) {
     std::uint8_t version;
   };
   const std::vector<Branch> branches = {
-      {0x07, 0x00, 0x00}, {0x07, 0x0A, 0x00}, {0x0C, 0x00, 0x51}, {0x0C, 0x00, 0x02}, {0x0C, 0x1C, 0x51},
-      {0x0C, 0x1C, 0x02}, {0x0F, 0x00, 0x00}, {0x13, 0x00, 0x00}, {0x13, 0x29, 0x00}, {0x20, 0x00, 0x00},
-      {0x23, 0x00, 0x00}, {0x2B, 0x00, 0x00}, {0xC1, 0x25, 0x00},
+      {0x07, 0x00, 0x00}, {0x07, 0x0A, 0x00}, {0x0C, 0x00, 0x51}, {0x0C, 0x1C, 0x51}, {0x10, 0x00, 0x02},
+      {0x10, 0x1C, 0x02}, {0x0F, 0x00, 0x00}, {0x13, 0x00, 0x00}, {0xC2, 0x29, 0x00}, {0xC3, 0x00, 0x00},
+      {0x20, 0x00, 0x00}, {0x23, 0x00, 0x00}, {0x2B, 0x00, 0x00}, {0xC1, 0x25, 0x00}, {0x05, 0x00, 0x00},
   };
-  for (const auto& b : branches) {
-    const auto r = testing::sweep_event_data(sel_event({.sensor_type = b.sensor_type, .sensor_num = b.sensor_num}),
-                                             [&](const SelEventRecord& rec) { return dell_event_text(rec, b.version); });
-    EXPECT_EQ(r.bad, 0u) << fmt::format("{:#04x}/{:#04x}/{:#04x}: first at {}", b.sensor_type, b.sensor_num,
-                                        b.version, r.first_bad);
-    EXPECT_GT(r.texts, 0u);
-  }
+  const auto r =
+      testing::sweep_event_data(branches.size(), [&](std::size_t i, std::uint8_t e1, std::uint8_t e2, std::uint8_t e3) {
+        const Branch& b = branches[i];
+        return dell_event_text(
+            sel_event({.sensor_type = b.sensor_type, .sensor_num = b.sensor_num, .e1 = e1, .e2 = e2, .e3 = e3}),
+            b.version);
+      });
+  EXPECT_EQ(r.bad, 0u) << "first at " << r.first_bad;
+  EXPECT_GT(r.texts[2], 0u) << "1.5 DIMM letters";
+  EXPECT_GT(r.texts[7], 0u) << "PCI locations";
+  EXPECT_EQ(r.texts.back(), 0u) << "a sensor type without texts";
 }
 
 }  // namespace

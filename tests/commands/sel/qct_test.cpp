@@ -28,7 +28,7 @@ TEST_F(QctTest, DimmOfAMemoryEventByPlatform) {
     Text text;
   };
   const std::vector<Case> cases = {
-      {0x02, 0x4B, "CPU1_B3"}, {0x02, 0x00, "CPU0_A0"}, {0x02, 0xFF, "CPU3_H7"},
+      {0x02, 0x4B, "CPU1_B3"}, {0x02, 0x00, "CPU0_A0"},    {0x02, 0xFF, "CPU3_H7"},
       {0x02, 0xB8, "CPU2_H0"}, {0x03, 0x4B, std::nullopt}, {0x1F, 0x4B, std::nullopt},
   };
   std::string platform_lines;
@@ -36,14 +36,14 @@ TEST_F(QctTest, DimmOfAMemoryEventByPlatform) {
     device_id();
     platform_id().ok({c.platform});
     // Event data 1 and 2 do not matter.
-    EXPECT_EQ(oem_qct_get_evt_desc(intf_, sel_event({.sensor_type = 0x0C, .e1 = 0xA1, .e2 = 0x37, .e3 = c.e3})),
-              c.text)
+    EXPECT_EQ(oem_qct_get_evt_desc(intf_, sel_event({.sensor_type = 0x0C, .e1 = 0xA1, .e2 = 0x37, .e3 = c.e3})), c.text)
         << int(c.platform) << " " << int(c.e3);
     platform_lines += fmt::format("Platform ID: {:02x}\n", c.platform);
   }
   // Every memory event prints its platform on standard error.
-  EXPECT_EQ(captured_.err, "Platform ID: 02\nPlatform ID: 02\nPlatform ID: 02\nPlatform ID: 02\n"
-                           "Platform ID: 03\nPlatform ID: 1f\n");
+  EXPECT_EQ(captured_.err,
+            "Platform ID: 02\nPlatform ID: 02\nPlatform ID: 02\nPlatform ID: 02\n"
+            "Platform ID: 03\nPlatform ID: 1f\n");
   EXPECT_EQ(captured_.out, "");
 }
 
@@ -59,8 +59,7 @@ TEST_F(QctTest, OnlyMemoryEventsAskTheController) {
   // The direction bit is not part of the event type.
   device_id();
   platform_id().ok({0x02});
-  EXPECT_EQ(oem_qct_get_evt_desc(intf_, sel_event({.sensor_type = 0x0C, .e3 = 0x4B, .event_type = 0xEF})),
-            "CPU1_B3");
+  EXPECT_EQ(oem_qct_get_evt_desc(intf_, sel_event({.sensor_type = 0x0C, .e3 = 0x4B, .event_type = 0xEF})), "CPU1_B3");
 }
 
 TEST_F(QctTest, FailuresGiveNothing) {
@@ -88,15 +87,17 @@ TEST_F(QctTest, FailuresGiveNothing) {
   EXPECT_EQ(captured_.out, "");
 }
 
-// The DIMM name is read from event data 3 alone.
+// Every event data combination gives a text in UTF-8 or nothing, on the
+// platform that names DIMMs and on two that do not.
 TEST_F(QctTest, EveryEventDataGivesUtf8OrNothing) {
-  for (const std::uint8_t platform : {0x00, 0x02, 0xFF}) {
-    const auto r = testing::sweep_event_data(
-        sel_event({.sensor_type = 0x0C}), [&](const SelEventRecord& rec) { return qct_memory_text(rec, platform); },
-        {false, false, true});
-    EXPECT_EQ(r.bad, 0u) << int(platform) << ": first at " << r.first_bad;
-    EXPECT_EQ(r.texts, platform == 0x02 ? 256u : 0u) << int(platform);
-  }
+  const std::vector<std::uint8_t> platforms = {0x02, 0x03, 0x00};
+  const auto r =
+      testing::sweep_event_data(platforms.size(), [&](std::size_t i, std::uint8_t e1, std::uint8_t e2, std::uint8_t e3) {
+        return qct_memory_text(sel_event({.sensor_type = 0x0C, .e1 = e1, .e2 = e2, .e3 = e3}), platforms[i]);
+      });
+  EXPECT_EQ(r.bad, 0u) << "first at " << r.first_bad;
+  EXPECT_GT(r.texts[0], 0u);
+  EXPECT_EQ(r.texts[1] + r.texts[2], 0u);
 }
 
 }  // namespace

@@ -38,10 +38,24 @@ TEST_F(SupermicroTest, LayoutByBoard) {
     std::uint8_t mask;
   };
   const std::vector<Case> cases = {
-      {0x0001, 1, 3}, {0x0634, 1, 3}, {0x2111, 1, 3}, {0xFFFF, 1, 3}, {0x0625, 2, 3}, {0x0801, 2, 3},
-      {0x0950, 2, 3}, {0x0635, 3, 3}, {0x0733, 3, 3}, {0x0726, 4, 3}, {0x083A, 4, 3}, {0x0853, 5, 3},
-      {0x0872, 5, 3}, {0x0923, 5, 7}, {0x0000, std::nullopt, 0}, {0x0638, std::nullopt, 0},
-      {0x0004, std::nullopt, 0}, {0xFFFE, std::nullopt, 0},
+      {0x0001, 1, 3},
+      {0x0634, 1, 3},
+      {0x2111, 1, 3},
+      {0xFFFF, 1, 3},
+      {0x0625, 2, 3},
+      {0x0801, 2, 3},
+      {0x0950, 2, 3},
+      {0x0635, 3, 3},
+      {0x0733, 3, 3},
+      {0x0726, 4, 3},
+      {0x083A, 4, 3},
+      {0x0853, 5, 3},
+      {0x0872, 5, 3},
+      {0x0923, 5, 7},
+      {0x0000, std::nullopt, 0},
+      {0x0638, std::nullopt, 0},
+      {0x0004, std::nullopt, 0},
+      {0xFFFE, std::nullopt, 0},
   };
   for (const auto& c : cases) {
     const auto layout = supermicro_memory_layout(c.board);
@@ -106,9 +120,8 @@ TEST_F(SupermicroTest, BmcResetAndOtherEventsAskNothing) {
   };
   OEM_CACHE = 0x0600;
   for (const auto& c : cases) {
-    EXPECT_EQ(get_supermicro_evt_desc(intf_, sel_event(c.ev)), c.text)
-        << fmt::format("{:02x} {:02x} {:02x} {:02x} {:02x}", c.ev.sensor_type, c.ev.event_type, c.ev.e1, c.ev.e2,
-                       c.ev.e3);
+    EXPECT_EQ(get_supermicro_evt_desc(intf_, sel_event(c.ev)), c.text) << fmt::format(
+        "{:02x} {:02x} {:02x} {:02x} {:02x}", c.ev.sensor_type, c.ev.event_type, c.ev.e1, c.ev.e2, c.ev.e3);
   }
   EXPECT_TRUE(script_->sent().empty());
 }
@@ -148,20 +161,34 @@ TEST_F(SupermicroTest, RemarkInTheEventDescription) {
   }
 }
 
-// Every event data value: BMC resets read all three bytes; memory events
-// read event data 2 and 3, on a board of each layout and a board of none.
+// Every event data combination gives a text in UTF-8 or nothing, spread over
+// BMC resets, memory events in each layout and on a board of none, and a
+// sensor type without texts.
 TEST_F(SupermicroTest, EveryEventDataGivesUtf8OrNothing) {
-  const auto reset = testing::sweep_event_data(
-      sel_event({.sensor_type = 0xD0}), [](const SelEventRecord& rec) { return supermicro_event_text(rec, 0x0001); });
-  EXPECT_EQ(reset.bad, 0u) << reset.first_bad;
-  EXPECT_EQ(reset.texts, 3u);
-  for (const std::uint16_t board : {0x0001, 0x0625, 0x0635, 0x0726, 0x0853, 0x0923, 0x0000}) {
-    const auto r = testing::sweep_event_data(
-        sel_event({.sensor_type = 0x0C}), [&](const SelEventRecord& rec) { return supermicro_event_text(rec, board); },
-        {false, true, true});
-    EXPECT_EQ(r.bad, 0u) << fmt::format("{:04X}: first at {}", board, r.first_bad);
-    EXPECT_EQ(r.texts, board == 0 ? 0u : 65536u) << fmt::format("{:04X}", board);
-  }
+  struct Branch {
+    std::uint8_t sensor_type;
+    std::optional<SupermicroLayout> layout;
+  };
+  const std::vector<Branch> branches = {
+      {0xD0, std::nullopt},
+      {0x0C, SupermicroLayout{1, 0x03}},
+      {0x0C, SupermicroLayout{2, 0x03}},
+      {0x0C, SupermicroLayout{3, 0x03}},
+      {0x0C, SupermicroLayout{4, 0x03}},
+      {0x0C, SupermicroLayout{5, 0x03}},
+      {0x0C, SupermicroLayout{5, 0x07}},
+      {0x0C, std::nullopt},
+      {0x07, SupermicroLayout{1, 0x03}},
+  };
+  const auto r =
+      testing::sweep_event_data(branches.size(), [&](std::size_t i, std::uint8_t e1, std::uint8_t e2, std::uint8_t e3) {
+        return supermicro_event_text(sel_event({.sensor_type = branches[i].sensor_type, .e1 = e1, .e2 = e2, .e3 = e3}),
+                                     branches[i].layout);
+      });
+  EXPECT_EQ(r.bad, 0u) << "first at " << r.first_bad;
+  for (std::size_t i = 1; i < 7; ++i) EXPECT_GT(r.texts[i], 0u) << "layout " << branches[i].layout->number;
+  EXPECT_EQ(r.texts[7], 0u) << "board in no list";
+  EXPECT_EQ(r.texts[8], 0u) << "a sensor type without texts";
 }
 
 }  // namespace

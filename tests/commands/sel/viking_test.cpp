@@ -28,8 +28,9 @@ class VikingTest : public testing::ScriptedTest {};
 
 TEST_F(VikingTest, RequestNamesTheRecord) {
   for (const std::uint16_t id : {0x0102, 0x0001, 0xFFFE}) {
-    script_->expect(0x2E, 0x01, {0x15, 0x24, 0x00, 0x01, static_cast<std::uint8_t>(id & 0xFF),
-                                 static_cast<std::uint8_t>(id >> 8)})
+    script_
+        ->expect(0x2E, 0x01,
+                 {0x15, 0x24, 0x00, 0x01, static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8)})
         .ok({0x15, 0x24, 0x00, 0x02, 'O', 'K'});
     // Whatever the event, only the record id is sent.
     EXPECT_EQ(get_viking_evt_desc(intf_, sel_event({.sensor_type = 0x01, .e1 = 0xFF, .record_id = id})), "OK");
@@ -64,7 +65,10 @@ TEST_F(VikingTest, Answers) {
       {"manufacturer's third byte", Bytes{0x00, 0x15, 0x24, 0x01, 0x01, 'A'}, std::nullopt, kMismatch},
       {"longest text", long_answer, std::string(255, 'x'), ""},
       {"300 bytes", oversize, std::nullopt, kMismatch},
-      {"not UTF-8", answer(4, {'a', 0xFF, 0xC3, 'b'}), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b", ""},
+      {"not UTF-8", answer(4, {'a', 0xFF, 0xC3, 'b'}),
+       "a\xEF\xBF\xBD\xEF\xBF\xBD"
+       "b",
+       ""},
       {"UTF-8", answer(6, {0xE6, 0xB8, 0xA9, 0xC3, 0xA9, '!'}), "\xE6\xB8\xA9\xC3\xA9!", ""},
       {"NUL bytes kept", answer(3, {'a', 0x00, 'b'}), std::string("a\0b", 3), ""},
   };
