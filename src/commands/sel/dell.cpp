@@ -38,8 +38,9 @@ constexpr std::uint8_t SENSOR_NUM_LINK = 0x29;
 constexpr std::size_t DEVICE_ID_IPMI_VERSION = 4;
 constexpr std::uint8_t IPMI_VERSION_1_5 = 0x51;
 
-// Event data 1 bits 7-6 say what event data 2 holds, bits 5-4 event data 3;
-// 10 is "OEM code". The masks below keep those bits and the offset.
+// Event data 1 bits 7-6 say what event data 2 holds and bits 5-4 what event
+// data 3 holds (10: an OEM code). Dell reads bit 7 and bit 5 alone; the mask
+// keeps those two bits and the offset.
 constexpr std::uint8_t DATA2_OEM = 0x80;
 constexpr std::uint8_t DATA3_OEM = 0x20;
 constexpr std::uint8_t OEM_CODES_MASK = 0xAF;
