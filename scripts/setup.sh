@@ -6,14 +6,16 @@ cd "$(dirname "$0")/.."
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-packages=(g++ cmake ninja-build libfmt-dev libcli11-dev libgtest-dev libgmock-dev)
+# clang-16 with its runtime libraries builds the libFuzzer targets; llvm-16
+# brings the symbolizer that turns sanitizer reports into source lines.
+packages=(g++ cmake ninja-build libfmt-dev libcli11-dev libgtest-dev libgmock-dev clang-16 libclang-rt-16-dev llvm-16)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ "${#missing[@]}" -ne 0 ]; then
   $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-upgrade "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-upgrade --no-install-recommends "${missing[@]}"
 fi
 
 if [ -x tests/e2e/install-deps.sh ]; then

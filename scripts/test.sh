@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, then builds and runs every test: the unit tests
 # (warnings as errors), the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the end-to-end tests against a simulated BMC.
+# UndefinedBehaviorSanitizer, the end-to-end tests against a simulated BMC,
+# and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,3 +22,6 @@ if [ -x tests/e2e/run.sh ]; then
   scripts/build.sh e2e -DCMAKE_BUILD_TYPE=Release -DVANTORCTL_WERROR=ON -DVANTORCTL_STATIC=ON -DVANTORCTL_TESTS=OFF
   tests/e2e/run.sh --bin build/e2e/src/vantorctl
 fi
+
+echo "== fuzz targets, 10 s each"
+scripts/fuzz.sh 10

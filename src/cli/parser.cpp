@@ -213,7 +213,7 @@ struct RootScan {
 
 // Secret values taken out of the words, wiped when the parse ends.
 struct SecretValues {
-  std::vector<std::pair<std::string, std::string>> values;  // option id, value
+  std::vector<std::pair<const Arg*, std::string>> values;  // argument, value
   SecretValues() = default;
   SecretValues(const SecretValues&) = delete;
   SecretValues& operator=(const SecretValues&) = delete;
@@ -302,6 +302,76 @@ ParseError usage(std::string message, const Command& cmd, const std::vector<std:
   return ParseError(ErrorKind::Usage, std::move(message), std::move(rendered));
 }
 
+// The option of a command that a word names ("-c", "-c1", "--channel",
+// "--channel=1").
+const Arg* option_named(const Command& def, std::string_view word) {
+  const bool long_form = word.starts_with("--");
+  std::string_view name = long_form ? word.substr(2) : word;
+  name = name.substr(0, name.find('='));
+  for (const auto& a : def.args()) {
+    if (a.is_positional()) continue;
+    if (long_form ? (!a.long_name().empty() && a.long_name() == name) : a.short_name() == word[1]) return &a;
+  }
+  return nullptr;
+}
+
+// The index in args of the n-th plain word after the command word at `at`:
+// options and their values are passed over, and every word after "--" is
+// plain.
+std::optional<std::size_t> plain_word(const Command& def, const std::vector<std::string>& args, std::size_t at,
+                                      std::size_t n) {
+  bool values_only = false;
+  for (std::size_t j = at + 1; j < args.size(); ++j) {
+    const std::string& w = args[j];
+    if (!values_only && w == "--") {
+      values_only = true;
+    } else if (!values_only && w.size() > 1 && w.starts_with('-')) {
+      const Arg* o = option_named(def, w);
+      const bool inline_value = w.find('=') != std::string::npos || (!w.starts_with("--") && w.size() > 2);
+      if (o != nullptr && o->takes_value() && !inline_value) ++j;
+    } else if (n-- == 0) {
+      return j;
+    }
+  }
+  return std::nullopt;
+}
+
+// Secret positional values of the subcommands: CLI11's copy is moved into
+// the wiping holder, and the position of the word in the process arguments
+// is reported so that the caller can overwrite its own copy. A command's
+// word is the first one after its parent's that names it.
+void take_secret_positionals(const std::vector<const Node*>& chain, const std::vector<std::string>& args,
+                             std::size_t group_index, SecretValues& secrets,
+                             std::vector<SecretPosition>* positions) {
+  std::size_t at = group_index;
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    const Command& def = *chain[i]->def;
+    if (i > 1) {
+      const auto names = [&](const std::string& w) {
+        return w == def.name() || std::find(def.aliases().begin(), def.aliases().end(), w) != def.aliases().end();
+      };
+      const auto it = std::find_if(args.begin() + static_cast<std::ptrdiff_t>(std::min(at + 1, args.size())),
+                                   args.end(), names);
+      if (it == args.end()) return;
+      at = static_cast<std::size_t>(it - args.begin());
+    }
+    std::size_t positional = 0;
+    for (const auto& [a, opt] : chain[i]->options) {
+      if (!a->is_positional()) continue;
+      const std::size_t index = positional++;
+      if (!a->is_secret() || opt->count() == 0) continue;
+      // CLI11 hands its results out read-only; its copy is wiped in place.
+      auto& held = const_cast<std::vector<std::string>&>(opt->results());
+      for (auto& v : held) {
+        secrets.values.emplace_back(a, unmark(v));
+        wipe_bytes(v.data(), v.size());
+      }
+      if (positions == nullptr) continue;
+      if (const auto j = plain_word(def, args, at, index)) positions->push_back({*j, 0, args[*j].size()});
+    }
+  }
+}
+
 }  // namespace
 
 std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vector<std::string>& args,
@@ -327,7 +397,7 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
   for (std::size_t k = 0; k < scan.secrets.size(); ++k) {
     const auto& s = scan.secrets[k];
     std::string& tok = tokens[s.arg_index - 1];
-    secrets.values.emplace_back(scan.secret_args[k]->id(), tok.substr(s.offset, s.length));
+    secrets.values.emplace_back(scan.secret_args[k], tok.substr(s.offset, s.length));
     wipe_bytes(tok.data() + s.offset, s.length);
     tok.replace(s.offset, s.length, kSecretPlaceholder);
   }
@@ -377,6 +447,7 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
   }
 
   const auto chain = matched_chain(tree);
+  take_secret_positionals(chain, args, scan.group_index, secrets, secret_positions);
 
   // A help subcommand prints the help of the command its words name.
   for (std::size_t i = 0; i < chain.size(); ++i) {
@@ -489,8 +560,8 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
     for (const auto& [a, opt] : node.options) {
       if (a->takes_value()) {
         if (a->is_secret() && opt->count() != 0) {
-          for (const auto& [id, value] : secrets.values) {
-            if (id == a->id()) m.add_secret(a->id(), SecretString(value));
+          for (const auto& [arg, value] : secrets.values) {
+            if (arg == a) m.add_secret(a->id(), SecretString(value));
           }
           m.add_value(a->id(), std::string(kSecretPlaceholder));
           continue;

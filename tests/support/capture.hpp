@@ -6,15 +6,10 @@
 
 #include <string>
 
-#include "commands/chassis/bootparam.hpp"
-#include "commands/sdr/backoff.hpp"
-#include "commands/sdr/iter.hpp"
-#include "commands/sel/sel.hpp"
-#include "debug_control.hpp"
-#include "interface/open/open.hpp"
 #include "logging.hpp"
 #include "output.hpp"
 #include "support/fake_backoff.hpp"
+#include "support/process_state.hpp"
 
 namespace vantorctl::testing {
 
@@ -38,21 +33,11 @@ class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     output::set_sink(&captured_);
-    VERBOSE_LEVEL = 0;
-    debug_control::DISABLE_ORIGINAL_DEBUG = false;
-    logging::reset_logger();
-    interface::open::reset_transport_state();
-    commands::sdr::reset_sdr_max_read_len();
-    commands::sdr::set_backoff(&backoff_);
-    commands::sel::reset_sel_caches();
-    commands::bootparam::USE_PROGRESS = false;
+    reset_process_state(&backoff_);
   }
   void TearDown() override {
     output::set_sink(nullptr);
-    commands::sdr::set_backoff(nullptr);
-    logging::reset_logger();
-    VERBOSE_LEVEL = 0;
-    debug_control::DISABLE_ORIGINAL_DEBUG = false;
+    reset_process_state(nullptr);
   }
 
   // Installs a logger that shows records up to the given level, without colour.

@@ -85,6 +85,14 @@ FakeBmc::Answer FakeBmc::get_sdr(const Bytes& data) const {
   return out;
 }
 
+FakeBmc::Answer FakeBmc::clear_sdr_repository(const Bytes& data) {
+  if (data.size() != 6 || data[2] != 'C' || data[3] != 'L' || data[4] != 'R') return Bytes{0xCC};
+  if (static_cast<std::uint16_t>(data[0] | (data[1] << 8)) != reservation) return Bytes{0xC5};
+  ++clear_requests_;
+  const bool completed = erase_completes_at && clear_requests_ >= *erase_completes_at;
+  return Bytes{0x00, static_cast<std::uint8_t>(completed ? 0x01 : 0x00)};
+}
+
 std::optional<ipmi::IpmiResponse> FakeBmc::answer(const ipmi::IpmiRequest& req, const ipmi::IpmiContext& ctx) {
   const Bytes data(req.data.begin(), req.data.end());
   sent_.push_back(SentRequest{req.netfn(), req.lun(), req.cmd, data, ctx});
@@ -102,6 +110,8 @@ std::optional<ipmi::IpmiResponse> FakeBmc::answer(const ipmi::IpmiRequest& req, 
     answer = with_ok({0x01, 0x00});
   } else if (req.netfn() == NETFN_STORAGE && req.cmd == 0x43) {
     answer = get_sel_entry(data);
+  } else if (req.netfn() == NETFN_STORAGE && req.cmd == 0x27) {
+    answer = clear_sdr_repository(data);
   } else if (req.netfn() == NETFN_STORAGE && req.cmd == 0x20) {
     answer = with_ok(repository_info_data());
   } else if (req.netfn() == NETFN_SE && req.cmd == 0x20) {

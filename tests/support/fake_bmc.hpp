@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ipmi/intf.hpp"
+#include "support/controller_intf.hpp"
 #include "support/fake_intf.hpp"
 
 namespace vantorctl::testing {
@@ -60,6 +61,12 @@ class FakeBmc {
   // Get SEL Info data; built from the SEL when absent.
   std::optional<Bytes> sel_info;
 
+  // SDR repository erasure (Clear SDR Repository): the erasure shows as
+  // completed from the n-th Clear request on (1: at once); never when
+  // absent. A request without the confirmation "CLR" gets 0xCC, one under
+  // a reservation that is not the latest 0xC5.
+  std::optional<std::size_t> erase_completes_at = 1;
+
   // Adds a SEL record of the given type and 13 remaining bytes.
   void add_sel(std::uint16_t id, std::uint8_t type, const Bytes& rest);
 
@@ -79,47 +86,13 @@ class FakeBmc {
   Answer get_sdr(const Bytes& data) const;
   Bytes repository_info_data() const;
   Answer get_sel_entry(const Bytes& data) const;
+  Answer clear_sdr_repository(const Bytes& data);
+  std::size_t clear_requests_ = 0;
 
   std::map<std::size_t, Answer> overrides_;
   std::vector<SentRequest> sent_;
 };
 
-class FakeBmcIntf final : public ipmi::IpmiIntf {
- public:
-  explicit FakeBmcIntf(std::shared_ptr<FakeBmc> bmc, ipmi::IpmiContext context = set_up_context())
-      : bmc_(std::move(bmc)), context_(context) {}
-
-  // The context after the interface's set-up: the response size of the
-  // kernel device.
-  static ipmi::IpmiContext set_up_context() {
-    ipmi::IpmiContext ctx;
-    ctx.max_request_size = 38;
-    ctx.max_response_size = 35;
-    return ctx;
-  }
-
-  ipmi::IpmiContext& context() override { return context_; }
-  std::expected<void, IpmiError> setup() override {
-    context_.max_request_size = 38;
-    context_.max_response_size = 35;
-    return {};
-  }
-  std::expected<void, IpmiError> open() override { return {}; }
-  void close() override {}
-  std::optional<ipmi::IpmiResponse> sendrecv(const ipmi::IpmiRequest& req) override {
-    return bmc_->answer(req, context_);
-  }
-  std::optional<ipmi::IpmiResponse> send_sol(std::span<const std::uint8_t>) override { return std::nullopt; }
-  std::optional<ipmi::IpmiResponse> recv_sol() override { return std::nullopt; }
-  std::expected<void, IpmiError> keepalive() override { return {}; }
-  std::expected<void, IpmiError> set_my_addr(std::uint8_t addr) override {
-    context_.my_addr = addr;
-    return {};
-  }
-
- private:
-  std::shared_ptr<FakeBmc> bmc_;
-  ipmi::IpmiContext context_;
-};
+using FakeBmcIntf = ControllerIntf<FakeBmc>;
 
 }  // namespace vantorctl::testing

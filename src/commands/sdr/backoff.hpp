@@ -1,6 +1,7 @@
 // The pause before renewing a cancelled SDR reservation: a random whole
 // number of seconds from 0 to 3, so that controllers and tools competing for
-// the repository do not keep cancelling each other in step.
+// the repository do not keep cancelling each other in step. Its clock also
+// paces the polls of a repository erasure.
 #pragma once
 
 namespace vantorctl::commands::sdr {

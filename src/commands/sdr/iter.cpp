@@ -236,10 +236,8 @@ std::optional<SdrRecordHeader> SdrIterator::next() {
   diag(5, "SDR record next : 0x{:04x}\n", next_id);
   diag(5, "SDR record bytes: {}\n", header.length);
 
-  visited_.insert(next_record_id_);
-  visited_.insert(header.id);
-  // A chain whose next id names a record already read would repeat forever.
-  if (next_id == SDR_LAST_RECORD_ID || visited_.contains(next_id)) finished_ = true;
+  chain_.fetched(next_record_id_, header.id);
+  if (next_id == SDR_LAST_RECORD_ID || chain_.loops_back(next_id)) finished_ = true;
   next_record_id_ = next_id;
   return header;
 }

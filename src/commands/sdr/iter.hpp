@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "commands/sdr/sdradd.hpp"
 #include "error.hpp"
 #include "ipmi/intf.hpp"
+#include "ipmi/record_chain.hpp"
 
 namespace vantorctl::commands::sdr {
 
@@ -78,9 +78,8 @@ class SdrIterator {
   std::uint16_t next_record_id_ = 0;
   bool finished_ = false;
   bool device_sdrs_;
-  // Record ids already asked for, so that a chain that leads back into
-  // itself ends instead of repeating forever.
-  std::set<std::uint16_t> visited_;
+  // A chain that leads back into itself ends instead of repeating forever.
+  ipmi::RecordChain chain_;
 };
 
 // Reserves the chosen store; the reservation id, or nothing when the

@@ -208,10 +208,11 @@ std::expected<SelEntry, Error> ipmi_sel_get_entry(ipmi::IpmiIntf& intf, std::uin
   return *entry;
 }
 
-std::expected<std::uint16_t, Error> try_next_entry_id(ipmi::IpmiIntf& intf, std::uint16_t id, bool extended,
-                                                      const SensorMap& sensors) {
+std::expected<std::uint16_t, Error> try_next_entry_id(ipmi::IpmiIntf& intf, ipmi::RecordChain& chain, std::uint16_t id,
+                                                      bool extended, const SensorMap& sensors) {
   auto entry = ipmi_sel_get_entry(intf, id);
   if (!entry) return std::unexpected(entry.error());
+  chain.fetched(id, entry->record_id);
   // Some controllers answer a next id of 0 while the log is being written;
   // asking once more tells that from the end of the chain.
   if (entry->next_id == 0) {

@@ -14,6 +14,7 @@
 #include "commands/sel/record.hpp"
 #include "error.hpp"
 #include "ipmi/intf.hpp"
+#include "ipmi/record_chain.hpp"
 
 namespace vantorctl::commands::sel {
 
@@ -53,10 +54,10 @@ using SensorMap = std::unordered_map<SensorKey, sdr::SdrRecord, SensorKeyHash>;
 // Fetches one record (reservation id 0, the whole record).
 std::expected<SelEntry, Error> ipmi_sel_get_entry(ipmi::IpmiIntf& intf, std::uint16_t id);
 
-// Fetches the record with this id, prints its line and gives its next record
-// id; 0 when the walk is to end without a line.
-std::expected<std::uint16_t, Error> try_next_entry_id(ipmi::IpmiIntf& intf, std::uint16_t id, bool extended,
-                                                      const SensorMap& sensors);
+// Fetches the record with this id, notes it in the walk's chain, prints its
+// line and gives its next record id; 0 when the walk is to end without a line.
+std::expected<std::uint16_t, Error> try_next_entry_id(ipmi::IpmiIntf& intf, ipmi::RecordChain& chain, std::uint16_t id,
+                                                      bool extended, const SensorMap& sensors);
 
 // The line of one record, line end included.
 std::string format_sel_entry(ipmi::IpmiIntf& intf, const SelEntry& entry, bool extended, const SensorMap& sensors);

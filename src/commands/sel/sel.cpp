@@ -80,18 +80,25 @@ SensorMap build_sensor_map(ipmi::IpmiIntf& intf) {
   return map;
 }
 
+// The walk stops where a next record id leads back to a record it already
+// fetched: following it would list the same records forever.
+Error chain_loops_back(std::uint16_t next_id) {
+  return Error::msg(fmt::format("SEL record chain loops back to record {:x}", next_id));
+}
+
 // Walks from a record id, printing each record, until the chain ends or
 // `limit` records (0: no limit) have been listed.
-std::expected<void, Error> list_from(ipmi::IpmiIntf& intf, std::uint16_t id, std::uint32_t limit, bool extended,
-                                     const SensorMap& sensors) {
+std::expected<void, Error> list_from(ipmi::IpmiIntf& intf, ipmi::RecordChain& chain, std::uint16_t id,
+                                     std::uint32_t limit, bool extended, const SensorMap& sensors) {
   std::uint32_t listed = 0;
   for (;;) {
-    const auto next = try_next_entry_id(intf, id, extended, sensors);
+    const auto next = try_next_entry_id(intf, chain, id, extended, sensors);
     if (!next) return std::unexpected(next.error());
     if (*next == 0) return {};
     ++listed;
     if (limit != 0 && listed == limit) return {};
     if (*next == SEL_LAST_RECORD_ID) return {};
+    if (chain.loops_back(*next)) return std::unexpected(chain_loops_back(*next));
     id = *next;
   }
 }
@@ -99,7 +106,10 @@ std::expected<void, Error> list_from(ipmi::IpmiIntf& intf, std::uint16_t id, std
 // Steps over `skip` records from the first one without printing them; the
 // id to list from, or nothing when the chain ended exactly there. A record
 // whose next id stays 0 makes the skipping give up and list from the start.
-std::expected<std::optional<std::uint16_t>, Error> skip_records(ipmi::IpmiIntf& intf, std::uint32_t skip) {
+// Asking for the last record (0xFFFF) again is bounded by the count and is no
+// loop.
+std::expected<std::optional<std::uint16_t>, Error> skip_records(ipmi::IpmiIntf& intf, ipmi::RecordChain& chain,
+                                                                std::uint32_t skip) {
   std::uint16_t id = SEL_FIRST_RECORD_ID;
   for (std::uint32_t skipped = 0; skipped < skip;) {
     auto entry = ipmi_sel_get_entry(intf, id);
@@ -107,7 +117,14 @@ std::expected<std::optional<std::uint16_t>, Error> skip_records(ipmi::IpmiIntf& 
     if (entry->next_id == 0) {
       entry = ipmi_sel_get_entry(intf, id);
       if (!entry) return std::unexpected(entry.error());
-      if (entry->next_id == 0) return SEL_FIRST_RECORD_ID;
+      if (entry->next_id == 0) {
+        chain.restart();
+        return SEL_FIRST_RECORD_ID;
+      }
+    }
+    chain.fetched(id, entry->record_id);
+    if (entry->next_id != SEL_LAST_RECORD_ID && chain.loops_back(entry->next_id)) {
+      return std::unexpected(chain_loops_back(entry->next_id));
     }
     id = entry->next_id;
     ++skipped;
@@ -203,14 +220,17 @@ std::expected<void, Error> ipmi_sel_savelist_entries(ipmi::IpmiIntf& intf, std::
   // The reservation is not needed for reading; its answer does not matter.
   (void)intf.sendrecv(ipmi::IpmiRequest::make(ipmi::NETFN_STORAGE, IPMI_CMD_RESERVE_SEL));
 
-  if (count >= 0) return list_from(intf, SEL_FIRST_RECORD_ID, static_cast<std::uint32_t>(count), extended, sensors);
+  ipmi::RecordChain chain;
+  if (count >= 0) {
+    return list_from(intf, chain, SEL_FIRST_RECORD_ID, static_cast<std::uint32_t>(count), extended, sensors);
+  }
 
   const std::int64_t skip = std::max<std::int64_t>(0, std::int64_t{entries} + count);
-  if (skip == 0) return list_from(intf, SEL_FIRST_RECORD_ID, 0, extended, sensors);
-  const auto start = skip_records(intf, static_cast<std::uint32_t>(skip));
+  if (skip == 0) return list_from(intf, chain, SEL_FIRST_RECORD_ID, 0, extended, sensors);
+  const auto start = skip_records(intf, chain, static_cast<std::uint32_t>(skip));
   if (!start) return std::unexpected(start.error());
   if (!*start) return {};
-  return list_from(intf, **start, 0, extended, sensors);
+  return list_from(intf, chain, **start, 0, extended, sensors);
 }
 
 std::optional<std::vector<std::uint8_t>> get_cached_device_info(ipmi::IpmiIntf& intf) {

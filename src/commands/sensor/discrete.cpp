@@ -7,6 +7,7 @@
 
 #include "commands/sdr/record.hpp"
 #include "commands/sensor/names.hpp"
+#include "commands/sensor/verbose.hpp"
 #include "debug_control.hpp"
 #include "output.hpp"
 #include "text.hpp"
@@ -147,8 +148,10 @@ void ipmi_sensor_print_fc_discrete(ipmi::IpmiIntf& intf, std::span<const std::ui
       }
     }
   }
-  // The verbose block is not printed yet: with -v the line stays as it is
-  // without it.
+  if (intf.context().verbose != 0) {
+    ipmi_sensor_print_fc_discrete_verbose(intf, *reading, body, record_type);
+    return;
+  }
   output::out(format_discrete_line(*reading));
 }
 
@@ -183,8 +186,10 @@ void ipmi_sensor_print_eventonly(ipmi::IpmiIntf& intf, std::span<const std::uint
     const std::uint8_t second = data.size() > 3 ? data[3] : 0;
     state = static_cast<std::uint16_t>(first | (second << 8));
   }
-  // The verbose block is not printed yet: with -v the line stays as it is
-  // without it.
+  if (intf.context().verbose != 0) {
+    ipmi_sensor_print_eventonly_verbose(name, body, obtained, state);
+    return;
+  }
   output::out(format_eventonly_line(name, obtained, raw, state));
 }
 

@@ -4,6 +4,7 @@
 
 #include "commands/sdr/decimal.hpp"
 #include "commands/sensor/names.hpp"
+#include "commands/sensor/verbose.hpp"
 #include "debug_control.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
@@ -201,7 +202,7 @@ std::string threshold_sensor_fallback_name(std::span<const std::uint8_t> body, s
 
 void ipmi_sensor_print_fc_threshold(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body,
                                     std::uint8_t record_type) {
-  OutputMode mode = OutputMode::of(intf.context());
+  const OutputMode mode = OutputMode::of(intf.context());
   const auto reading = sdr::ipmi_sdr_read_sensor_value(intf, body, record_type);
   if (!reading) {
     diag(5, "Failed to read sensor value, attempting to show basic info from SDR\n");
@@ -218,9 +219,10 @@ void ipmi_sensor_print_fc_threshold(ipmi::IpmiIntf& intf, std::span<const std::u
   const bool obtained = thresholds.has_value();
   const SensorThresholds values = thresholds.value_or(SensorThresholds{});
 
-  // The verbose blocks are not printed yet: with -v the lines stay as they
-  // are without it.
-  mode.verbose = false;
+  if (mode.verbose) {
+    ipmi_sensor_print_fc_threshold_verbose(intf, *reading, obtained, body, record_type);
+    return;
+  }
   std::string line;
   if (!obtained) {
     line = dump_sensor_fc_thredshold(*reading, false, values, mode);

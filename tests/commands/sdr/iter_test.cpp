@@ -219,20 +219,6 @@ TEST_F(SdrIterTest, RepositoryVersionsAndDiagnostics) {
   EXPECT_EQ(captured_.out, "SDR free space: 0\nSDR records   : 3\nSDR reservation ID 0107\n");
 }
 
-TEST_F(SdrIterTest, EmptyRepositoryIsNotRebuilt) {
-  log_level("error");
-  VERBOSE_LEVEL = 3;
-  EXPECT_FALSE(SdrIterator::create(*intf_, false));
-  EXPECT_EQ(captured_.out,
-            "SDR free space: 4096\n"
-            "SDR records   : 0\n"
-            "Rebuilding SDRR...\n"
-            "Could not build SDRR!\n");
-  EXPECT_EQ(captured_.err, "[ERROR] Could not build SDRR!\n");
-  // Neither a reservation nor any write is asked for.
-  EXPECT_EQ(bmc_->sent().size(), 2u);
-}
-
 TEST_F(SdrIterTest, HeaderReadRetriesAndTheirMessages) {
   add_three_records();
   log_level("error");

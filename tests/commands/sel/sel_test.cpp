@@ -230,6 +230,50 @@ TEST_F(SelListTest, SkippingToTheEndPrintsNothing) {
   EXPECT_EQ(fetched(), (std::vector<std::uint16_t>{0, 2, 3}));
 }
 
+TEST_F(SelListTest, AChainThatLoopsBackEndsTheListing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::uint16_t next_of_2;
+    std::uint16_t next_of_3;
+    std::string error;
+    std::string out;
+    std::vector<std::uint16_t> fetched;
+  };
+  const std::vector<Case> cases = {
+      // Record 2 points back to record 1, which was asked for as id 0.
+      {{}, 1, 0xFFFF, "SEL record chain loops back to record 1", line(1) + line(2), {0, 2}},
+      // Met while skipping for `last 1`: nothing is printed.
+      {{"last", "1"}, 1, 0xFFFF, "SEL record chain loops back to record 1", "", {0, 2}},
+      // Listing on after the skipping, back into a skipped record.
+      {{"last", "1"}, 3, 2, "SEL record chain loops back to record 2", line(3), {0, 2, 3}},
+      // A record that names itself as the next one.
+      {{}, 2, 0xFFFF, "SEL record chain loops back to record 2", line(1) + line(2), {0, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error + " " + ::testing::PrintToString(c.args));
+    bmc_ = std::make_shared<FakeBmc>();
+    for (std::uint16_t id : {1, 2, 3}) bmc_->add_sel(id, 0x02, threshold_event());
+    bmc_->sel[1].next_id = c.next_of_2;
+    bmc_->sel[2].next_id = c.next_of_3;
+    intf_ = testing::FakeBmcIntf(bmc_);
+    captured_.clear();
+    const auto r = list(c.args);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), c.error);
+    EXPECT_EQ(captured_.out, c.out);
+    EXPECT_EQ(fetched(), c.fetched);
+  }
+}
+
+TEST_F(SelListTest, AskingForTheLastRecordAgainIsNoLoop) {
+  // More entries reported than the chain holds: the skipping asks for the
+  // last record (0xFFFF) until its count is used up.
+  bmc_->sel_info = Bytes{0x51, 0x06, 0x00, 0x90, 0x07, 0, 0, 0, 0, 0, 0, 0, 0, 0x02};
+  ASSERT_TRUE(list({"last", "1"}));
+  EXPECT_EQ(captured_.out, "");
+  EXPECT_EQ(fetched(), (std::vector<std::uint16_t>{0, 2, 3, 0xFFFF, 0xFFFF}));
+}
+
 TEST_F(SelListTest, Failures) {
   struct Case {
     std::size_t request;

@@ -26,6 +26,7 @@ class SensorRunTest : public testing::CommandLineTest {
     testing::FullSensorFields fan;
     fan.sensor_num = 0x30;
     fan.entity_id = 0x1D;
+    fan.sensor_type = 0x04;
     fan.units2 = 18;
     fan.m = 100;
     fan.name = "FAN1";
@@ -50,6 +51,27 @@ TEST_F(SensorRunTest, SensorAloneListsTheSensors) {
   EXPECT_EQ(run({"-c", "sdr", "elist", "full"}), 0);
   EXPECT_EQ(captured_.out, line);
   EXPECT_EQ(captured_.err, "");
+}
+
+TEST_F(SensorRunTest, VerboseBlocksOnlyUnderSensorList) {
+  // -v selects the block ahead of -c; sdr list clears both.
+  EXPECT_EQ(run({"-v", "-c", "sensor", "list"}), 0);
+  EXPECT_TRUE(captured_.out.ends_with(
+      "Sensor ID              : FAN1 (0x30)\n"
+      " Entity ID             : 29.1\n"
+      " Sensor Type (Threshold)  : Fan\n"
+      " Sensor Reading        : 5400 (+/- 0) RPM\n"
+      " Status                : ok\n"
+      " Assertions Enabled    : \n"
+      "\n"))
+      << captured_.out;
+  captured_.clear();
+  EXPECT_EQ(run({"-v", "sdr", "list"}), 0);
+  EXPECT_TRUE(captured_.out.ends_with(
+      "FAN1             | 5400.000   | RPM        | ok    | na        | na        | na        | na        "
+      "| na        | na        \n"))
+      << captured_.out;
+  EXPECT_EQ(captured_.out.find("Sensor ID"), std::string::npos);
 }
 
 TEST_F(SensorRunTest, AFailedListIsReportedAndEndsWithStatusZero) {

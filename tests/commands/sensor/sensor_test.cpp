@@ -207,8 +207,9 @@ TEST_F(SensorListTest, RecordOfLengthZeroEndsTheList) {
 
 TEST_F(SensorListTest, NoWalkEndsTheListSuccessfully) {
   log_level("error");
-  ASSERT_TRUE(list());  // the repository is empty and is not rebuilt
-  EXPECT_EQ(captured_.out, "");
+  bmc_->answer_request(6, Bytes{0xC1});  // the empty repository cannot be erased
+  ASSERT_TRUE(list());
+  EXPECT_EQ(captured_.out, "Unable to clear SDRR: Completion code error: 0xc1\nCannot erase SDRR. Give up.\n");
   EXPECT_EQ(captured_.err, "[ERROR] Could not build SDRR!\n");
 }
 

@@ -259,16 +259,6 @@ TEST_F(ThresholdPrinterTest, OutputForms) {
   intf_.context().extended = true;
   print();
   EXPECT_EQ(captured_.out, "CPU1 Temp        | 01h | ok  | 3.1 | 45 degrees C\n");
-
-  // -v keeps the lines of the other forms for now.
-  captured_.clear();
-  intf_.context().extended = false;
-  intf_.context().verbose = 2;
-  bmc_->sensors[0x01].reading = Bytes{0x00, 0x5A, 0xC0, 0x10, 0x00};
-  print();
-  EXPECT_EQ(captured_.out,
-            "CPU1 Temp        | 90.000     | degrees C  | cr    | na        | na        | na        | 85.000    "
-            "| 90.000    | 95.000    \n");
 }
 
 TEST_F(ThresholdPrinterTest, ThresholdsNotObtainedGiveTheTableLine) {
