@@ -1,4 +1,4 @@
-// The parts of the vendor event decoders that need no controller: answer
+// The steps of the vendor event decoders that need no controller: answer
 // layouts and the texts built from the event data, apart so that they can be
 // tried with every event data value.
 #pragma once
