@@ -329,9 +329,9 @@ std::optional<std::string> get_dell_evt_desc(ipmi::IpmiIntf& intf, const SelEven
   if (dell_needs_ipmi_version(rec)) {
     const auto rsp = request_or_log(intf, ipmi::IpmiRequest::make(ipmi::NETFN_APP, ipmi::BMC_GET_DEVICE_ID),
                                     " Error getting system info");
-    // An answer too short to hold the version byte says nothing usable.
-    if (!rsp || rsp->bytes().size() <= DEVICE_ID_IPMI_VERSION) return std::nullopt;
-    version = rsp->bytes()[DEVICE_ID_IPMI_VERSION];
+    if (!rsp) return std::nullopt;
+    // A short answer reads the zero-filled response area: version 0.
+    version = rsp->data[DEVICE_ID_IPMI_VERSION];
   }
   return dell_event_text(rec, version);
 }

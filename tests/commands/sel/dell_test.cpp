@@ -165,13 +165,23 @@ TEST_F(DellTest, MemoryEventWithoutDeviceIdGivesNothing) {
   EXPECT_EQ(get_dell_evt_desc(intf_, ev), std::nullopt);
   script_->expect(0x06, 0x01).reply({0xC1});
   EXPECT_EQ(get_dell_evt_desc(intf_, ev), std::nullopt);
-  // Too short to hold the version byte.
-  script_->expect(0x06, 0x01).ok({0x20, 0x01, 0x01, 0x00});
-  EXPECT_EQ(get_dell_evt_desc(intf_, ev), std::nullopt);
   EXPECT_EQ(captured_.err,
             "[ERROR]  Error getting system info\n"
             "[ERROR]  Error getting system info: Completion code error: 0xc1\n");
   EXPECT_EQ(captured_.out, "");
+}
+
+TEST_F(DellTest, ShortDeviceIdReadsVersionZero) {
+  const auto ev = sel_event({.sensor_type = 0x0C, .e1 = 0xA1, .e2 = 0x15, .e3 = 0x01});
+  script_->expect(0x06, 0x01).ok(testing::device_id_data(674, 0x00));
+  const auto full = get_dell_evt_desc(intf_, ev);
+  ASSERT_TRUE(full);
+  // Too short to hold the version byte: the zero-filled response area.
+  script_->expect(0x06, 0x01).ok({0x20, 0x01, 0x01, 0x00});
+  EXPECT_EQ(get_dell_evt_desc(intf_, ev), full);
+  script_->expect(0x06, 0x01).ok({});
+  EXPECT_EQ(get_dell_evt_desc(intf_, ev), full);
+  EXPECT_EQ(script_->pending(), 0u);
 }
 
 // The remark beside the table text, as the SEL line shows it.
