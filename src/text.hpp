@@ -44,4 +44,8 @@ std::string debug_string(std::string_view text);
 // separated by ", ".
 std::string debug_hex_bytes(std::span<const std::uint8_t> bytes);
 
+// Appends the character whose code is `code` (U+0000 to U+00FF) in UTF-8:
+// codes above 0x7F take two bytes, never a lone byte.
+void push_char_code(std::string& out, std::uint8_t code);
+
 }  // namespace vantorctl

@@ -73,5 +73,29 @@ TEST(Trimming, UnicodeWhiteSpaceAndNuls) {
   EXPECT_EQ(trim_nul(" x "), " x ");
 }
 
+// A character code is written as that character: codes above 0x7F take
+// their two-byte UTF-8 form, which decodes back to the same code.
+TEST(CharCode, WrittenAsUtf8) {
+  struct Case {
+    std::uint8_t code;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {0x00, std::string(1, '\0')}, {0x41, "A"},        {0x7F, "\x7F"},       {0x80, "\xC2\x80"},
+      {0xBF, "\xC2\xBF"},         {0xC0, "\xC3\x80"}, {0xC1, "\xC3\x81"}, {0xFF, "\xC3\xBF"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    push_char_code(out, c.code);
+    EXPECT_EQ(out, "x" + c.out) << int(c.code);
+  }
+  for (int code = 0; code < 256; ++code) {
+    std::string out;
+    push_char_code(out, static_cast<std::uint8_t>(code));
+    EXPECT_TRUE(is_valid_utf8(out)) << code;
+    EXPECT_EQ(char_count(out), 1u) << code;
+  }
+}
+
 }  // namespace
 }  // namespace vantorctl

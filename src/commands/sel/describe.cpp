@@ -1,17 +1,21 @@
 #include "commands/sel/describe.hpp"
 
+#include "commands/sel/vendor_events.hpp"
+#include "error.hpp"
+#include "logging.hpp"
+
 namespace vantorctl::commands::sel::describe {
 
-// Placeholders: the decoders' rules are not built yet. Until they are, every
-// vendor event is left to the standard tables (a decoder that gives nothing
-// adds no remark and replaces no text), and no vendor request is sent.
-
-std::optional<std::string> get_dell_evt_desc(ipmi::IpmiIntf&, const SelEventRecord&) { return std::nullopt; }
-
-std::optional<std::string> oem_qct_get_evt_desc(ipmi::IpmiIntf&, const SelEventRecord&) { return std::nullopt; }
-
-std::optional<std::string> get_viking_evt_desc(ipmi::IpmiIntf&, const SelEventRecord&) { return std::nullopt; }
-
-std::optional<std::string> get_supermicro_evt_desc(ipmi::IpmiIntf&, const SelEventRecord&) { return std::nullopt; }
+std::optional<ipmi::IpmiResponse> request_or_log(ipmi::IpmiIntf& intf, const ipmi::IpmiRequest& req,
+                                                 std::string_view what) {
+  auto rsp = ipmi::request(intf, req);
+  if (rsp) return std::move(*rsp);
+  if (rsp.error().no_response()) {
+    logging::error(LOG_TARGET, "{}", what);
+  } else {
+    logging::error(LOG_TARGET, "{}: {}", what, IpmiError::completion_code(*rsp.error().ccode).message());
+  }
+  return std::nullopt;
+}
 
 }  // namespace vantorctl::commands::sel::describe

@@ -220,7 +220,7 @@ TEST_F(EventTextTest, TableChoiceForSensorSpecificEvents) {
       {"VITA support, VITA lacks the type", 0, true, 0xF2, 0x02, "Quiesced"},
       {"VITA support, standard type", 0, true, 0x05, 0x00, "General Chassis intrusion"},
       {"VITA support, Kontron type on another controller", 0, true, 0xC1, 0x01, std::nullopt},
-      {"QCT: remark asked, then VITA", 7244, false, 0x0C, 0x00, "Correctable ECC"},
+      {"QCT: remark asked (none for a processor event), then VITA", 7244, false, 0x07, 0x00, "IERR"},
       {"Supermicro", 47488, false, 0xD0, 0x00, std::nullopt},
   };
   for (const auto& c : cases) {
