@@ -69,9 +69,9 @@ std::expected<std::optional<std::uint16_t>, std::string> parse_vlan_id(std::stri
 // Parameter 20: the id in bits 0-11 with the enable bit 15, least
 // significant byte first; both bytes zero disable the VLAN.
 std::array<std::uint8_t, 2> vlan_id_bytes(std::optional<std::uint16_t> id);
-// Parameter 11 counts half seconds; absent for an interval the byte cannot
-// hold.
-std::optional<std::uint8_t> arp_interval_byte(std::uint8_t seconds);
+// Parameter 11 counts half seconds; an interval beyond what the byte holds
+// is written as the longest one (0xFF) rather than wrapped to a short one.
+std::uint8_t arp_interval_byte(std::uint8_t seconds);
 // Parameter 24 from one privilege letter per cipher suite entry.
 std::expected<std::array<std::uint8_t, 9>, std::string> cipher_privs_bytes(std::string_view privileges);
 // Parameter 26.

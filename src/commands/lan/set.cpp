@@ -225,9 +225,7 @@ Result set_arp(ipmi::IpmiIntf& intf, std::uint8_t channel, const ArpParam& arp) 
     return set_arp_bit(intf, channel, ARP_RESPOND_BIT, r->state, "respond");
   }
   const std::uint8_t seconds = std::get<ArpParam::Interval>(arp.value).seconds;
-  const auto interval = arp_interval_byte(seconds);
-  if (!interval) return fail(fmt::format("ARP interval must be between 0 and {} seconds", 0x7F));
-  const std::array<std::uint8_t, 1> data{*interval};
+  const std::array<std::uint8_t, 1> data{arp_interval_byte(seconds)};
   if (auto r = write(intf, channel, param::GRATUITOUS_ARP_INTERVAL, data); !r) return r;
   output::print("Setting LAN ARP generate interval to {} seconds\n", seconds);
   return {};

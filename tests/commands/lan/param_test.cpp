@@ -92,8 +92,10 @@ TEST(LanValues, BadPasswordThresholdAndArpInterval) {
   EXPECT_EQ(arp_interval_byte(0), 0);
   EXPECT_EQ(arp_interval_byte(2), 4);
   EXPECT_EQ(arp_interval_byte(127), 254);
-  EXPECT_EQ(arp_interval_byte(128), std::nullopt);
-  EXPECT_EQ(arp_interval_byte(255), std::nullopt);
+  // Half seconds: 128 s and more do not fit and stay at the longest
+  // interval instead of wrapping (128 s would wrap to 0).
+  EXPECT_EQ(arp_interval_byte(128), 0xFF);
+  EXPECT_EQ(arp_interval_byte(255), 0xFF);
 }
 
 class LanParamTest : public ::testing::Test {
