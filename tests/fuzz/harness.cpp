@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "answers.hpp"
+#include "commands/user/change.hpp"
+#include "commands/user/prompt.hpp"
 #include "logging.hpp"
 #include "main.hpp"
 #include "output.hpp"
@@ -40,6 +43,16 @@ class RecordingSink final : public output::Sink {
   };
   std::string out;
   std::vector<Write> writes;
+  // Writes made before the run was ended through the exit hook.
+  std::optional<std::size_t> writes_at_exit;
+};
+
+// No terminal: every password read fails as at end of input.
+class NoTerminal final : public commands::user::PasswordPrompt {
+ public:
+  std::expected<SecretString, std::string> read_password(std::string_view) override {
+    return std::unexpected(std::string("end of input"));
+  }
 };
 
 class FuzzIntf final : public ipmi::IpmiIntf {
@@ -87,6 +100,9 @@ class FuzzIntf final : public ipmi::IpmiIntf {
 // output is held to be text only where the words were.
 void check_output(const RecordingSink& sink, bool words_are_text) {
   if (words_are_text && !is_valid_utf8(sink.out)) fail("standard output is not valid UTF-8");
+  if (sink.writes_at_exit && *sink.writes_at_exit != sink.writes.size()) {
+    fail(fmt::format("output after the run was ended: {:?}", sink.writes[*sink.writes_at_exit].text));
+  }
   // Start-up reports a command's failure as its last word.
   for (std::size_t i = 0; i < sink.writes.size(); ++i) {
     const auto& w = sink.writes[i];
@@ -106,6 +122,11 @@ void run(const std::vector<std::string>& words, std::span<const std::uint8_t> an
 
   RecordingSink sink;
   output::set_sink(&sink);
+  NoTerminal no_terminal;
+  commands::user::set_password_prompt(&no_terminal);
+  commands::user::set_exit_hook([&](int) {
+    if (!sink.writes_at_exit) sink.writes_at_exit = sink.writes.size();
+  });
   Platform platform{[&](std::uint8_t, const ipmi::IpmiContext& start) -> std::unique_ptr<ipmi::IpmiIntf> {
     return std::make_unique<FuzzIntf>(answers, start, openable);
   }};
@@ -114,6 +135,8 @@ void run(const std::vector<std::string>& words, std::span<const std::uint8_t> an
   testing::Argv argv(std::move(argv_words));
   run_main(argv.argc(), argv.argv(), platform);
   output::set_sink(nullptr);
+  commands::user::set_password_prompt(nullptr);
+  commands::user::set_exit_hook({});
   check_output(sink, std::ranges::all_of(words, [](const std::string& w) { return is_valid_utf8(w); }));
 }
 

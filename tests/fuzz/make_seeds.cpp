@@ -5,6 +5,7 @@
 //   vantorctl_fuzz_seeds <corpus folder>   (one folder per target inside)
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -13,12 +14,14 @@
 #include <vector>
 
 #include "answers.hpp"
+#include "commands/user/change.hpp"
 #include "logging.hpp"
 #include "main.hpp"
 #include "output.hpp"
 #include "support/fake_backoff.hpp"
 #include "support/fake_bmc.hpp"
 #include "support/fake_lan.hpp"
+#include "support/fake_users.hpp"
 #include "support/process_state.hpp"
 #include "support/run.hpp"
 #include "support/sdr_records.hpp"
@@ -36,8 +39,9 @@ struct Scenario {
   explicit Scenario(std::string n) : name(std::move(n)) {}
   std::string name;
   std::shared_ptr<FakeBmc> bmc = std::make_shared<FakeBmc>();
-  // When set, the LAN parameter store answers in place of the controller.
-  std::shared_ptr<testing::FakeLan> lan;
+  // When set, a store of its own answers in place of the controller (the
+  // LAN parameter store, the user store).
+  std::function<std::optional<ipmi::IpmiResponse>(const ipmi::IpmiRequest&, const ipmi::IpmiContext&)> store;
   // (network function, command) -> answer, completion code first.
   std::map<std::pair<std::uint8_t, std::uint8_t>, Bytes> fixed;
 };
@@ -54,8 +58,8 @@ class RecordingIntf final : public ipmi::IpmiIntf {
     std::optional<ipmi::IpmiResponse> rsp;
     if (const auto f = scenario_.fixed.find({req.netfn(), req.cmd}); f != scenario_.fixed.end()) {
       rsp = ipmi::IpmiResponse::from_received(f->second);
-    } else if (scenario_.lan) {
-      rsp = scenario_.lan->answer(req, context());
+    } else if (scenario_.store) {
+      rsp = scenario_.store(req, context());
     } else {
       rsp = inner_.sendrecv(req);
     }
@@ -84,6 +88,8 @@ std::vector<std::uint8_t> record(const Scenario& s, std::size_t variant, const s
   testing::reset_process_state(&backoff);
   NullSink sink;
   output::set_sink(&sink);
+  // A run that a user command ends goes on to the next seed.
+  commands::user::set_exit_hook([](int) {});
   std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(variant)};
   Platform platform{[&](std::uint8_t, const ipmi::IpmiContext&) -> std::unique_ptr<ipmi::IpmiIntf> {
     return std::make_unique<RecordingIntf>(s, seed);
@@ -93,6 +99,7 @@ std::vector<std::uint8_t> record(const Scenario& s, std::size_t variant, const s
   testing::Argv argv(std::move(argv_words));
   run_main(argv.argc(), argv.argv(), platform);
   output::set_sink(nullptr);
+  commands::user::set_exit_hook({});
   testing::reset_process_state(nullptr);
   return seed;
 }
@@ -181,10 +188,25 @@ Scenario event_log(std::string name, std::uint32_t manufacturer) {
 
 Scenario lan_channel() {
   Scenario s("lan");
-  s.lan = std::make_shared<testing::FakeLan>();
-  testing::store_example_configuration(*s.lan, 1);
-  s.lan->stats = Bytes{0x00, 0x01, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF, 0xFF,
-                       0x00, 0x10, 0x00, 0x20, 0x00, 0x30, 0x00, 0x40, 0x00, 0x50};
+  auto lan = std::make_shared<testing::FakeLan>();
+  testing::store_example_configuration(*lan, 1);
+  lan->stats = Bytes{0x00, 0x01, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF, 0xFF,
+                     0x00, 0x10, 0x00, 0x20, 0x00, 0x30, 0x00, 0x40, 0x00, 0x50};
+  s.store = [lan](const ipmi::IpmiRequest& req, const ipmi::IpmiContext& ctx) { return lan->answer(req, ctx); };
+  return s;
+}
+
+Scenario user_accounts() {
+  Scenario s("users");
+  auto users = std::make_shared<testing::FakeUserBmc>();
+  users->users[1] = testing::FakeUserBmc::User{};
+  users->users[1].no_name = true;
+  users->users[2] = testing::FakeUserBmc::named("admin");
+  users->users[3] = testing::FakeUserBmc::named("operator");
+  users->users[3].privilege = 0x03;
+  users->users[4] = testing::FakeUserBmc::named("\xC3\xA9t\xE9");
+  users->users[4].enabled = false;
+  s.store = [users](const ipmi::IpmiRequest& req, const ipmi::IpmiContext& ctx) { return users->answer(req, ctx); };
   return s;
 }
 
@@ -212,6 +234,7 @@ int main(int argc, char** argv) {
         event_log("viking", 9237)}},
       {"chassis", {chassis()}},
       {"lan", {lan_channel()}},
+      {"user", {user_accounts()}},
   };
   std::vector<std::string> cli_seeds;
   for (const auto& target : command_targets()) {

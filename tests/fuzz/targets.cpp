@@ -40,6 +40,18 @@ const std::vector<Target>& command_targets() {
         {"lan", "set", "-c", "1", "ipaddr", "192.0.2.20"},
         {"lan", "set", "arp", "generate", "on"},
         {"lan", "set", "bad_pass_thresh", "1", "3", "60", "3", "180"}}},
+      {"user",
+       {{"user", "summary"},
+        {"user", "list"},
+        {"-c", "user", "list"},
+        {"-vv", "user", "list", "2"},
+        {"user", "test", "2", "16", "secret"},
+        {"user", "test", "2", "20", "secret"},
+        {"user", "set", "password", "2", "secret"},
+        {"user", "set", "name", "3", "operator"},
+        {"user", "disable", "2"},
+        {"user", "enable", "2"},
+        {"user", "priv", "3", "4", "1"}}},
   };
   return targets;
 }
