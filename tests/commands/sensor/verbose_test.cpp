@@ -282,6 +282,41 @@ TEST_F(VerboseBlockTest, ThresholdRequestsPerSensor) {
   EXPECT_EQ(bmc_->sent(0x04, 0x27).size(), 5u);
 }
 
+TEST_F(VerboseBlockTest, BridgedOwnerForEveryRequestOfTheBlocks) {
+  // A sensor owned by 0x82 on channel 6, LUN 1: every reading and
+  // threshold request of the printer and of its block goes to the owner,
+  // and the controller chosen at start-up is the target again afterwards.
+  intf_.context().target_ipmb_addr = 0x20;
+  auto cpu = cpu_;
+  cpu.owner_id = 0x82;
+  cpu.owner_lun = 0x61;
+  print_threshold(cpu);
+  testing::CompactSensorFields ps;
+  ps.owner_id = 0x82;
+  ps.owner_lun = 0x61;
+  print_discrete(ps);
+  testing::EventOnlyFields wd;
+  wd.owner_id = 0x82;
+  wd.owner_lun = 0x61;
+  print_eventonly(wd);
+
+  // Reading and three threshold requests, two readings, one reading.
+  const std::vector<std::pair<int, int>> expected = {{0x04, 0x2D}, {0x04, 0x27}, {0x04, 0x27}, {0x04, 0x27},
+                                                     {0x04, 0x2D}, {0x04, 0x2D}, {0x04, 0x2D}};
+  std::vector<std::pair<int, int>> sent;
+  for (const auto& r : bmc_->sent()) {
+    sent.emplace_back(r.netfn, r.cmd);
+    EXPECT_EQ(r.context.target_addr, 0x82u);
+    EXPECT_EQ(r.context.target_channel, 0x06);
+    EXPECT_EQ(r.lun, 1);
+  }
+  EXPECT_EQ(sent, expected);
+  EXPECT_EQ(intf_.context().target_addr, 0u);
+  EXPECT_EQ(intf_.context().target_channel, 0x0F);
+  EXPECT_TRUE(captured_.out.find("[Presence detected]") != std::string::npos) << captured_.out;
+  EXPECT_TRUE(captured_.out.find("[Timer interrupt]") != std::string::npos) << captured_.out;
+}
+
 TEST_F(VerboseBlockTest, DiscreteBlock) {
   testing::CompactSensorFields ps;  // PS1 Status, sensor 0x40, power supply
   ps.entity_instance = 0x81;
