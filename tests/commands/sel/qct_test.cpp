@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/sel/describe.hpp"
+#include "commands/sel/event_text.hpp"
 #include "commands/sel/vendor_events.hpp"
 #include "support/scripted.hpp"
 #include "support/sel_events.hpp"
@@ -85,6 +86,33 @@ TEST_F(QctTest, FailuresGiveNothing) {
             "[ERROR] Get Platform ID command failed\n"
             "[ERROR] Get Platform ID command failed: Completion code error: 0xc1\n");
   EXPECT_EQ(captured_.out, "");
+}
+
+// A QCT memory event: the manufacturer query, the decoder's two requests,
+// then the VITA discovery that picks the tables; the DIMM is a remark beside
+// the table text, and a platform without DIMM names leaves the text alone.
+TEST_F(QctTest, RemarkBesideTheTableText) {
+  struct Case {
+    std::uint8_t platform;
+    std::uint8_t e1;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {0x02, 0x00, "Correctable ECC (CPU1_B3)"},
+      {0x02, 0x01, "Uncorrectable ECC (CPU1_B3)"},
+      {0x03, 0x00, "Correctable ECC"},
+  };
+  for (const auto& c : cases) {
+    captured_.clear();
+    script_->expect(0x06, 0x01).ok(testing::device_id_data(7244));
+    device_id();
+    platform_id().ok({c.platform});
+    script_->expect(0x2C, 0x00, {0x03}).reply({0xC1});
+    EXPECT_EQ(ipmi_get_event_desc(intf_, sel_event({.sensor_type = 0x0C, .e1 = c.e1, .e3 = 0x4B})), c.text);
+    EXPECT_EQ(script_->pending(), 0u) << c.text;
+    EXPECT_EQ(captured_.err, fmt::format("Platform ID: {:02x}\n", c.platform)) << c.text;
+    EXPECT_EQ(captured_.out, "") << c.text;
+  }
 }
 
 // Every event data combination gives a text in UTF-8 or nothing, on the
