@@ -39,7 +39,7 @@ for seeds in tests/fuzz/corpus/*/; do
     -artifact_prefix="$artifacts/" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -n 1 | cut -d' ' -f2)
-  crashes=$(find "$artifacts" -type f | wc -l)
+  crashes=$(find "$artifacts" -type f ! -name 'slow-unit-*' | wc -l)
   printf '%-8s runs %-8s coverage %-6s crashes %s\n' "$target" "${runs:-0}" "${cov:-0}" "$crashes"
   if [ "$status" -ne 0 ] || [ "$crashes" -ne 0 ]; then
     failed=1
