@@ -18,6 +18,7 @@
 #include "logging.hpp"
 #include "main.hpp"
 #include "output.hpp"
+#include "support/controller_intf.hpp"
 #include "support/fake_backoff.hpp"
 #include "support/fake_bmc.hpp"
 #include "support/fake_lan.hpp"
@@ -46,34 +47,27 @@ struct Scenario {
   std::map<std::pair<std::uint8_t, std::uint8_t>, Bytes> fixed;
 };
 
-class RecordingIntf final : public ipmi::IpmiIntf {
+// Answers as the scenario says and writes each answer down in the fuzz
+// input layout.
+class Recorder {
  public:
-  RecordingIntf(const Scenario& s, std::vector<std::uint8_t>& out) : scenario_(s), inner_(s.bmc), out_(out) {}
+  Recorder(const Scenario& s, std::vector<std::uint8_t>& out) : scenario_(s), out_(out) {}
 
-  ipmi::IpmiContext& context() override { return inner_.context(); }
-  std::expected<void, IpmiError> setup() override { return inner_.setup(); }
-  std::expected<void, IpmiError> open() override { return {}; }
-  void close() override {}
-  std::optional<ipmi::IpmiResponse> sendrecv(const ipmi::IpmiRequest& req) override {
+  std::optional<ipmi::IpmiResponse> answer(const ipmi::IpmiRequest& req, const ipmi::IpmiContext& ctx) {
     std::optional<ipmi::IpmiResponse> rsp;
     if (const auto f = scenario_.fixed.find({req.netfn(), req.cmd}); f != scenario_.fixed.end()) {
       rsp = ipmi::IpmiResponse::from_received(f->second);
     } else if (scenario_.store) {
-      rsp = scenario_.store(req, context());
+      rsp = scenario_.store(req, ctx);
     } else {
-      rsp = inner_.sendrecv(req);
+      rsp = scenario_.bmc->answer(req, ctx);
     }
     encode_answer(out_, rsp);
     return rsp;
   }
-  std::optional<ipmi::IpmiResponse> send_sol(std::span<const std::uint8_t>) override { return std::nullopt; }
-  std::optional<ipmi::IpmiResponse> recv_sol() override { return std::nullopt; }
-  std::expected<void, IpmiError> keepalive() override { return {}; }
-  std::expected<void, IpmiError> set_my_addr(std::uint8_t addr) override { return inner_.set_my_addr(addr); }
 
  private:
   const Scenario& scenario_;
-  testing::FakeBmcIntf inner_;
   std::vector<std::uint8_t>& out_;
 };
 
@@ -92,7 +86,7 @@ std::vector<std::uint8_t> record(const Scenario& s, std::size_t variant, const s
   commands::user::set_exit_hook([](int) {});
   std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(variant)};
   Platform platform{[&](std::uint8_t, const ipmi::IpmiContext&) -> std::unique_ptr<ipmi::IpmiIntf> {
-    return std::make_unique<RecordingIntf>(s, seed);
+    return std::make_unique<testing::ControllerIntf<Recorder>>(std::make_shared<Recorder>(s, seed));
   }};
   std::vector<std::string> argv_words = words;
   argv_words.insert(argv_words.begin(), "vantorctl");
