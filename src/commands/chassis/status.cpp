@@ -5,6 +5,7 @@
 #include <array>
 
 #include "commands/chassis/chassis.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 
@@ -43,10 +44,10 @@ std::string_view active(bool set) { return set ? "active" : "inactive"; }
 }  // namespace
 
 ChassisStatus ChassisStatus::from_le_bytes(std::span<const std::uint8_t> bytes) {
-  const auto at = [&](std::size_t i) -> std::uint8_t { return i < bytes.size() ? bytes[i] : 0; };
-  const std::uint8_t power = at(0);
-  const std::uint8_t event = at(1);
-  const std::uint8_t misc = at(2);
+  const ipmi::ByteReader rd(bytes);
+  const std::uint8_t power = rd.u8(0);
+  const std::uint8_t event = rd.u8(1);
+  const std::uint8_t misc = rd.u8(2);
   ChassisStatus st{};
   st.power_on = (power & 0x01) != 0;
   st.power_overload = (power & 0x02) != 0;
@@ -64,7 +65,7 @@ ChassisStatus ChassisStatus::from_le_bytes(std::span<const std::uint8_t> bytes) 
   st.front_panel_lockout = (misc & 0x02) != 0;
   st.drive_fault = (misc & 0x04) != 0;
   st.cooling_fault = (misc & 0x08) != 0;
-  st.front_panel = at(3);
+  st.front_panel = rd.u8(3);
   return st;
 }
 

@@ -181,8 +181,8 @@ void add_bad_password(Lines& out, const std::optional<Data>& d) {
   // The BMC counts both intervals in tens of seconds.
   out.add("Bad Password Threshold", fmt::format("{}", b[1]));
   out.add("Invalid password disable", (b[0] & 0x01) != 0 ? "yes" : "no");
-  out.add("Attempt Count Reset Int.", fmt::format("{}", std::uint32_t{ipmi::le16(b, 2)} * 10));
-  out.add("User Lockout Interval", fmt::format("{}", std::uint32_t{ipmi::le16(b, 4)} * 10));
+  out.add("Attempt Count Reset Int.", fmt::format("{}", std::uint32_t{ipmi::ByteReader(b).le16(2)} * 10));
+  out.add("User Lockout Interval", fmt::format("{}", std::uint32_t{ipmi::ByteReader(b).le16(4)} * 10));
 }
 
 }  // namespace

@@ -148,17 +148,18 @@ std::expected<McCommand, cli::ParseError> McCommand::from_matches(const cli::Mat
 
 std::expected<IpmDevidRsp, std::string> IpmDevidRsp::from_le_bytes(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kDevidMinLen) return std::unexpected(std::string("Input bytes too short"));
+  const ipmi::ByteReader rd(bytes);
   IpmDevidRsp r{};
-  r.device_id = bytes[0];
-  r.device_revision = bytes[1];
-  r.fw_rev1 = bytes[2];
-  r.fw_rev2 = bytes[3];
-  r.ipmi_version = bytes[4];
-  r.adtl_device_support = bytes[5];
-  r.manufacturer_id = ipmi::le24(bytes, 6);
-  r.product_id = ipmi::le16(bytes, 9);
+  r.device_id = rd.u8(0);
+  r.device_revision = rd.u8(1);
+  r.fw_rev1 = rd.u8(2);
+  r.fw_rev2 = rd.u8(3);
+  r.ipmi_version = rd.u8(4);
+  r.adtl_device_support = rd.u8(5);
+  r.manufacturer_id = rd.le24(6);
+  r.product_id = rd.le16(9);
   r.has_aux_fw_rev = bytes.size() >= kDevidFullLen;
-  if (r.has_aux_fw_rev) std::copy_n(bytes.begin() + 11, 4, r.aux_fw_rev.begin());
+  if (r.has_aux_fw_rev) std::copy_n(rd.rest(11).begin(), 4, r.aux_fw_rev.begin());
   return r;
 }
 

@@ -80,13 +80,14 @@ std::expected<SdrCommand, cli::ParseError> SdrCommand::from_matches(const cli::M
 
 std::expected<SdrRepositoryInfo, std::string> SdrRepositoryInfo::from_le_bytes(std::span<const std::uint8_t> b) {
   if (b.size() < kLen) return std::unexpected(std::string("Input bytes too short"));
+  const ipmi::ByteReader rd(b);
   return SdrRepositoryInfo{
-      .version = b[0],
-      .record_count = ipmi::le16(b, 1),
-      .free_space = ipmi::le16(b, 3),
-      .addition_timestamp = ipmi::le32(b, 5),
-      .erase_timestamp = ipmi::le32(b, 9),
-      .operation_support = b[13],
+      .version = rd.u8(0),
+      .record_count = rd.le16(1),
+      .free_space = rd.le16(3),
+      .addition_timestamp = rd.le32(5),
+      .erase_timestamp = rd.le32(9),
+      .operation_support = rd.u8(13),
   };
 }
 

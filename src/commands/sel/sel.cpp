@@ -211,7 +211,7 @@ std::expected<void, Error> ipmi_sel_savelist_entries(ipmi::IpmiIntf& intf, std::
   }
   // The entry count is read whatever the answer's length: missing bytes
   // read as the zero-filled response area.
-  const std::uint16_t entries = ipmi::le16(info->data, 1);
+  const std::uint16_t entries = ipmi::ByteReader(info->bytes()).le16(1);
   if (entries == 0) {
     output::out("SEL has no entries\n");
     return {};

@@ -6,6 +6,7 @@
 #include "commands/sensor/names.hpp"
 #include "commands/sensor/verbose.hpp"
 #include "debug_control.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 #include "text.hpp"
@@ -83,8 +84,8 @@ const std::array<ThresholdColumn, 6> THRESHOLD_COLUMNS = {{
 }};
 
 SensorThresholds SensorThresholds::from_le_bytes(std::span<const std::uint8_t> b) {
-  const auto at = [&](std::size_t i) -> std::uint8_t { return i < b.size() ? b[i] : 0; };
-  return SensorThresholds{at(0), at(1), at(2), at(3), at(4), at(5), at(6)};
+  const ipmi::ByteReader rd(b);
+  return SensorThresholds{rd.u8(0), rd.u8(1), rd.u8(2), rd.u8(3), rd.u8(4), rd.u8(5), rd.u8(6)};
 }
 
 std::optional<SensorThresholds> ipmi_sensor_get_thresholds(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body) {
