@@ -7,6 +7,7 @@
 #include "commands/chassis/chassis.hpp"
 #include "debug_control.hpp"
 #include "error.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 
@@ -31,8 +32,8 @@ std::expected<bool, std::string> ipmi_chassis_power_status(std::unique_ptr<ipmi:
     return std::unexpected(fmt::format("Get Chassis Power Status failed: {}",
                                        val2str(*rsp.error().ccode, COMPLETION_CODE_VALS())));
   }
-  // A byte the BMC did not send reads as 0 in the response area.
-  return (rsp->data[0] & 0x01) != 0;
+  // A byte the BMC did not send reads as 0.
+  return (ipmi::ByteReader(rsp->bytes()).u8(0) & 0x01) != 0;
 }
 
 std::expected<void, std::string> ipmi_chassis_power_control(std::unique_ptr<ipmi::IpmiIntf> intf,

@@ -9,6 +9,7 @@
 
 #include "commands/sel/describe.hpp"
 #include "commands/sel/vendor_events.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "text.hpp"
 
@@ -330,8 +331,8 @@ std::optional<std::string> get_dell_evt_desc(ipmi::IpmiIntf& intf, const SelEven
     const auto rsp = request_or_log(intf, ipmi::IpmiRequest::make(ipmi::NETFN_APP, ipmi::BMC_GET_DEVICE_ID),
                                     " Error getting system info");
     if (!rsp) return std::nullopt;
-    // A short answer reads the zero-filled response area: version 0.
-    version = rsp->data[DEVICE_ID_IPMI_VERSION];
+    // A short answer reads as version 0.
+    version = ipmi::ByteReader(rsp->bytes()).u8(DEVICE_ID_IPMI_VERSION);
   }
   return dell_event_text(rec, version);
 }
