@@ -19,6 +19,7 @@ class ByteReader {
   constexpr ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}  // NOLINT: implicit by design
 
   constexpr std::size_t size() const { return bytes_.size(); }
+  constexpr bool empty() const { return bytes_.empty(); }
   constexpr std::span<const std::uint8_t> bytes() const { return bytes_; }
 
   constexpr std::uint8_t u8(std::size_t at) const { return byte(at, 0); }

@@ -9,6 +9,7 @@
 #include "commands/chassis/bootdev.hpp"
 #include "commands/chassis/power.hpp"
 #include "commands/chassis/status.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 
@@ -150,7 +151,7 @@ std::expected<void, std::string> ipmi_chassis_restart_cause(std::unique_ptr<ipmi
         fmt::format("Get Chassis Restart Cause failed: completion code 0x{:02x}", *rsp.error().ccode));
   }
   if (rsp->bytes().empty()) return std::unexpected(std::string("Invalid response data length"));
-  output::print("System restart cause: {}\n", restart_cause_text(rsp->bytes()[0] & 0x0F));
+  output::print("System restart cause: {}\n", restart_cause_text(ipmi::ByteReader(rsp->bytes()).u8(0) & 0x0F));
   return {};
 }
 

@@ -104,7 +104,7 @@ std::optional<std::uint32_t> device_sdr_total(ipmi::IpmiIntf& intf) {
     logging::error(LOG_TARGET, "Error in cmd get sensor SDR info");
     return std::nullopt;
   }
-  const std::uint32_t total = rsp->bytes()[0];
+  const std::uint32_t total = ipmi::ByteReader(rsp->bytes()).u8(0);
   diag(3, "SDR records   : {}\n", total);
   return total;
 }
