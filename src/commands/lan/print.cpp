@@ -74,6 +74,9 @@ std::optional<Data> with_length(std::optional<Data> data, std::size_t need) {
   return data;
 }
 
+// The first byte of a parameter's data; 0 when the BMC sent none.
+std::uint8_t head(const Data& d) { return ipmi::ByteReader(d).u8(0); }
+
 std::string dotted(const Data& data) {
   const ipmi::ByteReader d(data);
   return fmt::format("{}.{}.{}.{}", d.u8(0), d.u8(1), d.u8(2), d.u8(3));
@@ -126,7 +129,7 @@ std::string ip_header(const std::optional<Data>& d) {
 
 std::string arp_control(const std::optional<Data>& d) {
   if (!d) return std::string(kArpControlDefault);
-  const std::uint8_t b = ipmi::ByteReader(*d).u8(0);
+  const std::uint8_t b = head(*d);
   return fmt::format("ARP Responses {}abled, Gratuitous ARP {}abled", enabled((b & ARP_RESPOND_BIT) != 0),
                      enabled((b & ARP_GENERATE_BIT) != 0));
 }
@@ -134,7 +137,7 @@ std::string arp_control(const std::optional<Data>& d) {
 std::string arp_interval(const std::optional<Data>& d) {
   if (!d) return std::string(kArpIntervalDefault);
   // The BMC counts half seconds; whole seconds are shown.
-  const unsigned seconds = (static_cast<unsigned>(ipmi::ByteReader(*d).u8(0)) + 1) / 2;
+  const unsigned seconds = (static_cast<unsigned>(head(*d)) + 1) / 2;
   return fmt::format("{:.1f} seconds", static_cast<double>(seconds));
 }
 
@@ -209,10 +212,10 @@ std::string format_auth_types(std::uint8_t types) {
 std::string LanConfig::format_config(ipmi::IpmiIntf& intf, std::uint8_t channel) {
   Reader r(intf, channel);
   Lines out;
-  if (const auto d = r.read(param::SET_IN_PROGRESS, 1)) out.add("Set in Progress", kSetInProgress[ipmi::ByteReader(*d).u8(0) & 0x03]);
-  if (const auto d = r.read(param::AUTH_TYPE_SUPPORT, 1)) out.add("Auth Type Support", format_auth_types(ipmi::ByteReader(*d).u8(0)));
+  if (const auto d = r.read(param::SET_IN_PROGRESS, 1)) out.add("Set in Progress", kSetInProgress[head(*d) & 0x03]);
+  if (const auto d = r.read(param::AUTH_TYPE_SUPPORT, 1)) out.add("Auth Type Support", format_auth_types(head(*d)));
   add_auth_enables(out, r.read(param::AUTH_TYPE_ENABLE, kAuthEnableRoles.size()));
-  if (const auto d = r.read(param::IP_ADDRESS_SOURCE, 1)) out.add("IP Address Source", ip_address_source(ipmi::ByteReader(*d).u8(0)));
+  if (const auto d = r.read(param::IP_ADDRESS_SOURCE, 1)) out.add("IP Address Source", ip_address_source(head(*d)));
   if (const auto d = r.read(param::IP_ADDRESS, 4)) out.add("IP Address", dotted(*d));
   if (const auto d = r.read(param::SUBNET_MASK, 4)) out.add("Subnet Mask", dotted(*d));
   if (const auto d = r.read(param::MAC_ADDRESS, 6)) out.add("MAC Address", mac(*d));
@@ -225,7 +228,7 @@ std::string LanConfig::format_config(ipmi::IpmiIntf& intf, std::uint8_t channel)
   if (const auto d = r.read(param::BACKUP_GATEWAY_IP, 4)) out.add("Backup Gateway IP", dotted(*d));
   if (const auto d = r.read(param::BACKUP_GATEWAY_MAC, 6)) out.add("Backup Gateway MAC", mac(*d));
   if (const auto d = r.read(param::VLAN_ID, 2)) out.add("802.1q VLAN ID", vlan_id(*d));
-  if (const auto d = r.read(param::VLAN_PRIORITY, 1)) out.add("802.1q VLAN Priority", fmt::format("{}", ipmi::ByteReader(*d).u8(0) & 0x07));
+  if (const auto d = r.read(param::VLAN_PRIORITY, 1)) out.add("802.1q VLAN Priority", fmt::format("{}", head(*d) & 0x07));
   add_cipher_suites(out, r);
   add_cipher_privs(out, r.read(param::CIPHER_SUITE_PRIVS));
   add_bad_password(out, r.read(param::BAD_PASSWORD_THRESHOLD, kBadPasswordLength));
