@@ -6,6 +6,7 @@
 
 #include "commands/chassis/chassis.hpp"
 #include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 
@@ -13,7 +14,13 @@ namespace vantorctl::commands::chassis::status {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kRestorePolicies = {"always-off", "previous", "always-on", "unknown"};
+constexpr std::array<ipmi::CodeText, 4> kRestorePolicies = {{
+    {0, "always-off"},
+    {1, "previous"},
+    {2, "always-on"},
+    {3, "unknown"},
+}};
+static_assert(ipmi::rows_in_code_order(kRestorePolicies, &ipmi::CodeText::code));
 
 // Last power event bits 0-4, in the order they are looked at.
 constexpr std::array<std::string_view, 5> kPowerEvents = {"ac-failed", "overload", "interlock", "fault", "command"};
@@ -54,7 +61,7 @@ ChassisStatus ChassisStatus::from_le_bytes(std::span<const std::uint8_t> bytes) 
   st.power_interlock = (power & 0x04) != 0;
   st.main_power_fault = (power & 0x08) != 0;
   st.power_control_fault = (power & 0x10) != 0;
-  st.power_restore_policy = kRestorePolicies[(power >> 5) & 0x03];
+  st.power_restore_policy = kRestorePolicies[(power >> 5) & 0x03].text;
   for (std::size_t bit = 0; bit < kPowerEvents.size(); ++bit) {
     if ((event >> bit) & 1) {
       st.last_power_event = kPowerEvents[bit];

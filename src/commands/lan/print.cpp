@@ -13,6 +13,7 @@
 
 #include "commands/lan/param.hpp"
 #include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "text.hpp"
 
 namespace vantorctl::commands::lan {
@@ -21,11 +22,21 @@ namespace {
 
 using Data = std::vector<std::uint8_t>;
 
-constexpr std::array<std::string_view, 4> kSetInProgress = {"Set Complete", "Set In Progress", "Commit Write",
-                                                            "Reserved"};
+constexpr std::array<ipmi::CodeText, 4> kSetInProgress = {{
+    {0, "Set Complete"},
+    {1, "Set In Progress"},
+    {2, "Commit Write"},
+    {3, "Reserved"},
+}};
+static_assert(ipmi::rows_in_code_order(kSetInProgress, &ipmi::CodeText::code));
 
-constexpr std::array<std::string_view, 4> kIpAddressSources = {"Unspecified", "Static Address", "DHCP Address",
-                                                               "BIOS Assigned Address"};
+constexpr std::array<ipmi::CodeText, 4> kIpAddressSources = {{
+    {0, "Unspecified"},
+    {1, "Static Address"},
+    {2, "DHCP Address"},
+    {3, "BIOS Assigned Address"},
+}};
+static_assert(ipmi::rows_in_code_order(kIpAddressSources, &ipmi::CodeText::code));
 
 struct AuthTypeBit {
   std::uint8_t bit;
@@ -117,7 +128,7 @@ void add_auth_enables(Lines& out, const std::optional<Data>& d) {
 
 std::string ip_address_source(std::uint8_t b) {
   const std::uint8_t source = b & 0x0F;
-  return std::string(source < kIpAddressSources.size() ? kIpAddressSources[source] : "Other");
+  return std::string(source < kIpAddressSources.size() ? kIpAddressSources[source].text : "Other");
 }
 
 std::string ip_header(const std::optional<Data>& d) {
@@ -212,7 +223,7 @@ std::string format_auth_types(std::uint8_t types) {
 std::string LanConfig::format_config(ipmi::IpmiIntf& intf, std::uint8_t channel) {
   Reader r(intf, channel);
   Lines out;
-  if (const auto d = r.read(param::SET_IN_PROGRESS, 1)) out.add("Set in Progress", kSetInProgress[head(*d) & 0x03]);
+  if (const auto d = r.read(param::SET_IN_PROGRESS, 1)) out.add("Set in Progress", kSetInProgress[head(*d) & 0x03].text);
   if (const auto d = r.read(param::AUTH_TYPE_SUPPORT, 1)) out.add("Auth Type Support", format_auth_types(head(*d)));
   add_auth_enables(out, r.read(param::AUTH_TYPE_ENABLE, kAuthEnableRoles.size()));
   if (const auto d = r.read(param::IP_ADDRESS_SOURCE, 1)) out.add("IP Address Source", ip_address_source(head(*d)));

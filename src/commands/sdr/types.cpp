@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/time.hpp"
 
 namespace vantorctl::commands::sdr {
@@ -31,7 +32,13 @@ constexpr std::array<RecordTypeRow, 7> kRecordTypes = {{
 
 constexpr std::uint8_t kNoRecordType = 0xFE;
 
-constexpr std::array<std::string_view, 4> kUpdateSupport = {"unspecified", "non-modal", "modal", "modal and non-modal"};
+constexpr std::array<ipmi::CodeText, 4> kUpdateSupport = {{
+    {0, "unspecified"},
+    {1, "non-modal"},
+    {2, "modal"},
+    {3, "modal and non-modal"},
+}};
+static_assert(ipmi::rows_in_code_order(kUpdateSupport, &ipmi::CodeText::code));
 
 cli::Arg record_type_arg() {
   std::vector<cli::Word> words;
@@ -119,7 +126,7 @@ std::string SdrRepositoryInfo::format_standard() const {
   out += fmt::format("Most recent Addition                : {}\n", addition);
   out += fmt::format("Most recent Erase                   : {}\n", erase);
   out += fmt::format("SDR overflow                        : {}\n", yes_no((op & SDR_OP_OVERFLOW) != 0));
-  out += fmt::format("SDR Repository Update Support       : {}\n", kUpdateSupport[(op >> 5) & 0x03]);
+  out += fmt::format("SDR Repository Update Support       : {}\n", kUpdateSupport[(op >> 5) & 0x03].text);
   out += fmt::format("Delete SDR supported                : {}\n", yes_no((op & SDR_OP_DELETE) != 0));
   out += fmt::format("Partial Add SDR supported           : {}\n", yes_no((op & SDR_OP_PARTIAL_ADD) != 0));
   out += fmt::format("Reserve SDR repository supported    : {}\n", yes_no((op & SDR_OP_RESERVE) != 0));
