@@ -34,6 +34,7 @@ constexpr std::array<PowerWord, 7> kPowerWords = {{
     {PowerAction::Diag, "diag", "", 4},
     {PowerAction::Soft, "soft", "acpi", 5},
 }};
+static_assert(ipmi::rows_in_code_order(kPowerWords, &PowerWord::action));
 
 // Restart causes 12 to 15 are reserved and have no row.
 constexpr std::array<ipmi::CodeText, 12> kRestartCauses = {{

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/command.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/ipmi.hpp"
 #include "text.hpp"
 
@@ -13,8 +14,22 @@ namespace vantorctl::commands::lan {
 
 namespace {
 
-// Maximum privilege levels of the cipher suites, by level number.
-constexpr std::array<char, 6> kCipherPrivLetters = {'X', 'c', 'u', 'o', 'a', 'O'};
+// Maximum privilege levels of the cipher suites: the level number and its
+// letter (reserved, callback, user, operator, administrator, OEM).
+struct PrivLetter {
+  std::uint8_t level;
+  char letter;
+};
+
+constexpr std::array<PrivLetter, 6> kCipherPrivLetters = {{
+    {0, 'X'},
+    {1, 'c'},
+    {2, 'u'},
+    {3, 'o'},
+    {4, 'a'},
+    {5, 'O'},
+}};
+static_assert(ipmi::rows_in_code_order(kCipherPrivLetters, &PrivLetter::level));
 
 }  // namespace
 
@@ -108,9 +123,9 @@ std::expected<std::array<std::uint8_t, 9>, std::string> cipher_privs_bytes(std::
   };
   if (privileges.size() != 16) return refuse();
   for (std::size_t k = 0; k < privileges.size(); ++k) {
-    const auto it = std::find(kCipherPrivLetters.begin(), kCipherPrivLetters.end(), privileges[k]);
+    const auto it = std::ranges::find(kCipherPrivLetters, privileges[k], &PrivLetter::letter);
     if (it == kCipherPrivLetters.end()) return refuse();
-    const auto level = static_cast<std::uint8_t>(it - kCipherPrivLetters.begin());
+    const std::uint8_t level = it->level;
     out[1 + k / 2] |= static_cast<std::uint8_t>(k % 2 == 0 ? level : level << 4);
   }
   return out;
@@ -126,7 +141,7 @@ std::array<std::uint8_t, 6> bad_pass_thresh_bytes(const BadPassThreshConfig& c) 
 }
 
 char cipher_priv_letter(std::uint8_t level) {
-  return level < kCipherPrivLetters.size() ? kCipherPrivLetters[level] : 'X';
+  return level < kCipherPrivLetters.size() ? kCipherPrivLetters[level].letter : 'X';
 }
 
 }  // namespace vantorctl::commands::lan

@@ -29,6 +29,7 @@ constexpr std::array<RecordTypeRow, 7> kRecordTypes = {{
     {SdrRecordType::Fru, "fru", "FRU Locator Record", 0x11},
     {SdrRecordType::Generic, "generic", "Generic Device Locator Record", 0x10},
 }};
+static_assert(ipmi::rows_in_code_order(kRecordTypes, &RecordTypeRow::type));
 
 constexpr std::uint8_t kNoRecordType = 0xFE;
 
