@@ -23,7 +23,14 @@ constexpr std::array<ipmi::CodeText, 4> kRestorePolicies = {{
 static_assert(ipmi::rows_in_code_order(kRestorePolicies, &ipmi::CodeText::code));
 
 // Last power event bits 0-4, in the order they are looked at.
-constexpr std::array<std::string_view, 5> kPowerEvents = {"ac-failed", "overload", "interlock", "fault", "command"};
+constexpr std::array<ipmi::CodeText, 5> kPowerEvents = {{
+    {0, "ac-failed"},
+    {1, "overload"},
+    {2, "interlock"},
+    {3, "fault"},
+    {4, "command"},
+}};
+static_assert(ipmi::rows_in_code_order(kPowerEvents, &ipmi::CodeText::code));
 
 struct ButtonLine {
   std::string_view label;
@@ -64,7 +71,7 @@ ChassisStatus ChassisStatus::from_le_bytes(std::span<const std::uint8_t> bytes) 
   st.power_restore_policy = kRestorePolicies[(power >> 5) & 0x03].text;
   for (std::size_t bit = 0; bit < kPowerEvents.size(); ++bit) {
     if ((event >> bit) & 1) {
-      st.last_power_event = kPowerEvents[bit];
+      st.last_power_event = kPowerEvents[bit].text;
       break;
     }
   }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 
@@ -19,10 +20,17 @@ namespace {
 constexpr std::size_t kDevidMinLen = 11;
 constexpr std::size_t kDevidFullLen = 15;
 
-constexpr std::array<std::string_view, 8> kDeviceSupport = {
-    "Sensor Device",       "SDR Repository Device", "SEL Device", "FRU Inventory Device",
-    "IPMB Event Receiver", "IPMB Event Generator",  "Bridge",     "Chassis Device",
-};
+constexpr std::array<ipmi::CodeText, 8> kDeviceSupport = {{
+    {0, "Sensor Device"},
+    {1, "SDR Repository Device"},
+    {2, "SEL Device"},
+    {3, "FRU Inventory Device"},
+    {4, "IPMB Event Receiver"},
+    {5, "IPMB Event Generator"},
+    {6, "Bridge"},
+    {7, "Chassis Device"},
+}};
+static_assert(ipmi::rows_in_code_order(kDeviceSupport, &ipmi::CodeText::code));
 
 struct ManufacturerName {
   std::uint32_t id;
@@ -178,7 +186,7 @@ std::string format_mc_info(const IpmDevidRsp& id) {
   out += fmt::format("Provides Device SDRs      : {}\n", (id.device_revision & 0x80) != 0 ? "yes" : "no");
   out += "Additional Device Support :\n";
   for (std::size_t bit = 0; bit < kDeviceSupport.size(); ++bit) {
-    if ((id.adtl_device_support >> bit) & 1) out += fmt::format("    {}\n", kDeviceSupport[bit]);
+    if ((id.adtl_device_support >> bit) & 1) out += fmt::format("    {}\n", kDeviceSupport[bit].text);
   }
   if (id.has_aux_fw_rev) {
     out += "Aux Firmware Rev Info     : \n";

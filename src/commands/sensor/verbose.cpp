@@ -13,6 +13,7 @@
 #include "commands/sensor/threshold.hpp"
 #include "debug_control.hpp"
 #include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "output.hpp"
 #include "text.hpp"
 
@@ -36,7 +37,15 @@ constexpr std::string_view kStateIndent = "                         ";
 
 // Assertion words by readable-threshold bit: lower thresholds are crossed
 // going low, upper ones going high.
-constexpr std::array<std::string_view, 6> kAssertionWords = {"lnc-", "lcr-", "lnr-", "unc+", "ucr+", "unr+"};
+constexpr std::array<ipmi::CodeText, 6> kAssertionWords = {{
+    {0, "lnc-"},
+    {1, "lcr-"},
+    {2, "lnr-"},
+    {3, "unc+"},
+    {4, "ucr+"},
+    {5, "unr+"},
+}};
+static_assert(ipmi::rows_in_code_order(kAssertionWords, &ipmi::CodeText::code));
 
 std::string labelled(std::string_view label, std::string_view value) {
   return " " + pad_right(label, 21) + " : " + std::string(value) + "\n";
@@ -90,7 +99,7 @@ std::string assertion_lines(const std::optional<SensorThresholds>& t) {
   for (std::size_t bit = 0; bit < kAssertionWords.size(); ++bit) {
     if ((t->readable_mask & (1u << bit)) == 0) continue;
     if (!list.empty()) list += " ";
-    list += kAssertionWords[bit];
+    list += kAssertionWords[bit].text;
   }
   list += " ";
   return labelled("Assertions Enabled", list) + labelled("Deassertions Enabled", list);
