@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/command.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/code_table.hpp"
 #include "ipmi/ipmi.hpp"
 #include "text.hpp"
@@ -44,9 +45,9 @@ std::expected<std::vector<std::uint8_t>, std::string> get_lan_param(ipmi::IpmiIn
     if (rsp.error().no_response()) return std::unexpected(std::string("Unable to get LAN parameter"));
     return std::unexpected("Get LAN parameter failed: " + IpmiError::completion_code(*rsp.error().ccode).message());
   }
-  const auto bytes = rsp->bytes();
-  if (bytes.size() <= 1) return std::vector<std::uint8_t>{};
-  return std::vector<std::uint8_t>(bytes.begin() + 1, bytes.end());
+  // The parameter revision byte comes first.
+  const auto value = ipmi::ByteReader(rsp->bytes()).rest(1);
+  return std::vector<std::uint8_t>(value.begin(), value.end());
 }
 
 std::expected<void, std::string> set_lan_param(ipmi::IpmiIntf& intf, std::uint8_t channel, std::uint8_t param,

@@ -264,7 +264,7 @@ std::optional<std::vector<std::uint8_t>> SdrIterator::ipmi_sdr_get_record(const 
       // The answer is the next record id followed by the bytes asked for.
       const auto bytes = rsp->bytes();
       if (bytes.size() < static_cast<std::size_t>(count) + 2) return std::nullopt;
-      std::copy_n(bytes.begin() + 2, count, body.begin() + static_cast<std::ptrdiff_t>(index));
+      std::copy_n(ipmi::ByteReader(bytes).rest(2).begin(), count, body.begin() + static_cast<std::ptrdiff_t>(index));
       if (diag_enabled(5)) {
         output::print("respone sdr data: {},len: {}\n", debug_hex_bytes(bytes.first(count)), count);
       }

@@ -189,7 +189,7 @@ std::expected<SelEntry, std::string> SelEntry::from_le_bytes(std::span<const std
       .record_type = rd.u8(4),
       .body = {},
   };
-  std::ranges::copy(b.subspan(5), e.body.begin());
+  std::ranges::copy(rd.rest(5), e.body.begin());
   return e;
 }
 

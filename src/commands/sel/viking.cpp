@@ -31,7 +31,7 @@ std::expected<VikingEventText, VikingAnswerFault> VikingEventText::from_le_bytes
   if (data.size() != VIKING_HEADER_LEN + text_len || rd.le24(0) != VIKING_MANUFACTURER) {
     return std::unexpected(VikingAnswerFault::Mismatch);
   }
-  return VikingEventText{utf8_lossy(data.subspan(VIKING_HEADER_LEN))};
+  return VikingEventText{utf8_lossy(rd.rest(VIKING_HEADER_LEN))};
 }
 
 std::optional<std::string> get_viking_evt_desc(ipmi::IpmiIntf& intf, const SelEventRecord& rec) {
