@@ -19,7 +19,7 @@ IPMI_OEM ipmi_get_oem(IpmiIntf& intf) {
     return 0;
   }
   // A short answer reads the zero-filled response area.
-  const IPMI_OEM oem = ipmi_oem_from_u32(le24(rsp->data, 6));
+  const IPMI_OEM oem = ipmi_oem_from_u32(ByteReader(rsp->bytes()).le24(6));
   return oem == IPMI_OEM_UNKNOWN ? 0 : oem;
 }
 
@@ -37,7 +37,7 @@ std::uint16_t ipmi_get_oem_id(IpmiIntf& intf) {
     output::err("Get Board ID response too short\n");
     return 0;
   }
-  return le16(rsp->data, 0);
+  return ByteReader(rsp->bytes()).le16(0);
 }
 
 }  // namespace vantorctl::ipmi::oem

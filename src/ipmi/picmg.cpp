@@ -3,6 +3,7 @@
 #include <array>
 
 #include "debug_control.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "logging.hpp"
 
@@ -28,12 +29,13 @@ bool picmg_discover(IpmiIntf& intf) {
     diag(2, "Error response 0x{:02x} from Get PICMG Properities\n", rsp->ccode);
     return false;
   }
-  if (rsp->data[0] != PICMG_IDENTIFIER) {
-    logging::info(PICMG_LOG_TARGET, "Invalid Get PICMG Properties group extension {:#x}", rsp->data[0]);
+  const ByteReader answer(rsp->bytes());
+  if (answer.u8(0) != PICMG_IDENTIFIER) {
+    logging::info(PICMG_LOG_TARGET, "Invalid Get PICMG Properties group extension {:#x}", answer.u8(0));
     return false;
   }
-  const std::uint8_t major = rsp->data[1] & 0x0F;
-  const std::uint8_t minor = rsp->data[1] >> 4;
+  const std::uint8_t major = answer.u8(1) & 0x0F;
+  const std::uint8_t minor = answer.u8(1) >> 4;
   if (major == 2 || major == 4 || major == 5) {
     diag(3, "Discovered PICMG Extension Version {}.{}\n", major, minor);
     return true;
@@ -45,7 +47,7 @@ bool picmg_discover(IpmiIntf& intf) {
 std::uint8_t ipmi_picmg_ipmb_address(IpmiIntf& intf) {
   const std::array<std::uint8_t, 1> data = {PICMG_IDENTIFIER};
   const auto rsp = request(intf, IpmiRequest::make(NETFN_PICMG, PICMG_GET_ADDRESS_INFO, data));
-  return rsp ? rsp->data[2] : 0;
+  return rsp ? ByteReader(rsp->bytes()).u8(2) : 0;
 }
 
 }  // namespace vantorctl::ipmi

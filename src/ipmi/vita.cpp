@@ -3,6 +3,7 @@
 #include <array>
 
 #include "debug_control.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 
 namespace vantorctl::ipmi {
@@ -37,15 +38,16 @@ bool vita_discover(IpmiIntf& intf) {
     diag(1, "Invalid completion code received: {}\n", IpmiError::completion_code(rsp->ccode).message());
     return false;
   }
-  if (rsp->data[0] != VITA_IDENTIFIER) {
-    diag(1, "Invalid group extension {:#x}\n", rsp->data[0]);
+  const ByteReader answer(rsp->bytes());
+  if (answer.u8(0) != VITA_IDENTIFIER) {
+    diag(1, "Invalid group extension {:#x}\n", answer.u8(0));
     return false;
   }
-  if ((rsp->data[3] & 0x03) != 0) {
-    diag(1, "Unknown VSO Standard {}\n", rsp->data[3] & 0x03);
+  if ((answer.u8(3) & 0x03) != 0) {
+    diag(1, "Unknown VSO Standard {}\n", answer.u8(3) & 0x03);
     return false;
   }
-  const std::uint8_t revision = rsp->data[4];
+  const std::uint8_t revision = answer.u8(4);
   if ((revision & 0x0F) == 1) {
     diag(1, "Discovered VITA 46.11 Revision {}.{}\n", 1, revision >> 4);
     return true;
@@ -57,8 +59,10 @@ bool vita_discover(IpmiIntf& intf) {
 std::uint8_t ipmi_vita_ipmb_address(IpmiIntf& intf) {
   const std::array<std::uint8_t, 1> data = {VITA_IDENTIFIER};
   const auto rsp = request(intf, IpmiRequest::make(NETFN_PICMG, VITA_GET_ADDRESS_INFO, data));
-  if (!rsp || rsp->data[0] != VITA_IDENTIFIER) return 0;
-  return rsp->data[2];
+  if (!rsp) return 0;
+  const ByteReader answer(rsp->bytes());
+  if (answer.u8(0) != VITA_IDENTIFIER) return 0;
+  return answer.u8(2);
 }
 
 }  // namespace vantorctl::ipmi

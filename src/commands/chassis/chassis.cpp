@@ -9,6 +9,8 @@
 #include "commands/chassis/bootdev.hpp"
 #include "commands/chassis/power.hpp"
 #include "commands/chassis/status.hpp"
+#include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 
@@ -32,25 +34,27 @@ constexpr std::array<PowerWord, 7> kPowerWords = {{
     {PowerAction::Diag, "diag", "", 4},
     {PowerAction::Soft, "soft", "acpi", 5},
 }};
+static_assert(ipmi::rows_in_code_order(kPowerWords, &PowerWord::action));
 
 // Restart causes 12 to 15 are reserved and have no row.
-constexpr std::array<std::string_view, 12> kRestartCauses = {
-    "unknown",
-    "chassis power control command",
-    "reset via pushbutton",
-    "power-up via pushbutton",
-    "watchdog expired",
-    "OEM",
-    "power-up due to always-restore power policy",
-    "power-up due to restore-previous power policy",
-    "reset via PEF",
-    "power-cycle via PEF",
-    "soft reset",
-    "power-up via RTC wakeup",
-};
+constexpr std::array<ipmi::CodeText, 12> kRestartCauses = {{
+    {0, "unknown"},
+    {1, "chassis power control command"},
+    {2, "reset via pushbutton"},
+    {3, "power-up via pushbutton"},
+    {4, "watchdog expired"},
+    {5, "OEM"},
+    {6, "power-up due to always-restore power policy"},
+    {7, "power-up due to restore-previous power policy"},
+    {8, "reset via PEF"},
+    {9, "power-cycle via PEF"},
+    {10, "soft reset"},
+    {11, "power-up via RTC wakeup"},
+}};
+static_assert(ipmi::rows_in_code_order(kRestartCauses, &ipmi::CodeText::code));
 
 std::string_view restart_cause_text(std::uint8_t cause) {
-  return cause < kRestartCauses.size() ? kRestartCauses[cause] : "Unknown";
+  return cause < kRestartCauses.size() ? kRestartCauses[cause].text : "Unknown";
 }
 
 cli::Arg boot_device_arg() {
@@ -150,7 +154,7 @@ std::expected<void, std::string> ipmi_chassis_restart_cause(std::unique_ptr<ipmi
         fmt::format("Get Chassis Restart Cause failed: completion code 0x{:02x}", *rsp.error().ccode));
   }
   if (rsp->bytes().empty()) return std::unexpected(std::string("Invalid response data length"));
-  output::print("System restart cause: {}\n", restart_cause_text(rsp->bytes()[0] & 0x0F));
+  output::print("System restart cause: {}\n", restart_cause_text(ipmi::ByteReader(rsp->bytes()).u8(0) & 0x0F));
   return {};
 }
 

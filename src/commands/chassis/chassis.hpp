@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "cli/command.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/intf.hpp"
 
 namespace vantorctl::commands::chassis {
@@ -58,6 +59,7 @@ inline constexpr std::array<BootDeviceRow, 8> BOOT_DEVICES = {{
     {BootDevice::Bios, "bios", "Force boot into BIOS Setup", 0x18},
     {BootDevice::Floppy, "floppy", "Force boot from Floppy/primary removable media", 0x3C},
 }};
+static_assert(ipmi::rows_in_code_order(BOOT_DEVICES, &BootDeviceRow::device));
 
 inline const BootDeviceRow& boot_device_row(BootDevice device) {
   return BOOT_DEVICES[static_cast<std::size_t>(device)];

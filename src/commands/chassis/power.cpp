@@ -7,6 +7,8 @@
 #include "commands/chassis/chassis.hpp"
 #include "debug_control.hpp"
 #include "error.hpp"
+#include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 
@@ -16,12 +18,20 @@ namespace {
 
 // Chassis Control values 0-5: power down, power up, power cycle, hard
 // reset, pulse diagnostic interrupt, soft shutdown through ACPI.
-constexpr std::array<std::string_view, 6> kControlNames = {"Down/Off", "Up/On", "Cycle", "Reset", "Diag", "Soft"};
+constexpr std::array<ipmi::CodeText, 6> kControlNames = {{
+    {0, "Down/Off"},
+    {1, "Up/On"},
+    {2, "Cycle"},
+    {3, "Reset"},
+    {4, "Diag"},
+    {5, "Soft"},
+}};
+static_assert(ipmi::rows_in_code_order(kControlNames, &ipmi::CodeText::code));
 
 }  // namespace
 
 std::string_view power_control_name(std::uint8_t value) {
-  return value < kControlNames.size() ? kControlNames[value] : "Unknown";
+  return value < kControlNames.size() ? kControlNames[value].text : "Unknown";
 }
 
 std::expected<bool, std::string> ipmi_chassis_power_status(std::unique_ptr<ipmi::IpmiIntf> intf) {
@@ -31,8 +41,8 @@ std::expected<bool, std::string> ipmi_chassis_power_status(std::unique_ptr<ipmi:
     return std::unexpected(fmt::format("Get Chassis Power Status failed: {}",
                                        val2str(*rsp.error().ccode, COMPLETION_CODE_VALS())));
   }
-  // A byte the BMC did not send reads as 0 in the response area.
-  return (rsp->data[0] & 0x01) != 0;
+  // A byte the BMC did not send reads as 0.
+  return (ipmi::ByteReader(rsp->bytes()).u8(0) & 0x01) != 0;
 }
 
 std::expected<void, std::string> ipmi_chassis_power_control(std::unique_ptr<ipmi::IpmiIntf> intf,

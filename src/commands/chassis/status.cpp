@@ -5,6 +5,8 @@
 #include <array>
 
 #include "commands/chassis/chassis.hpp"
+#include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 
@@ -12,10 +14,23 @@ namespace vantorctl::commands::chassis::status {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kRestorePolicies = {"always-off", "previous", "always-on", "unknown"};
+constexpr std::array<ipmi::CodeText, 4> kRestorePolicies = {{
+    {0, "always-off"},
+    {1, "previous"},
+    {2, "always-on"},
+    {3, "unknown"},
+}};
+static_assert(ipmi::rows_in_code_order(kRestorePolicies, &ipmi::CodeText::code));
 
 // Last power event bits 0-4, in the order they are looked at.
-constexpr std::array<std::string_view, 5> kPowerEvents = {"ac-failed", "overload", "interlock", "fault", "command"};
+constexpr std::array<ipmi::CodeText, 5> kPowerEvents = {{
+    {0, "ac-failed"},
+    {1, "overload"},
+    {2, "interlock"},
+    {3, "fault"},
+    {4, "command"},
+}};
+static_assert(ipmi::rows_in_code_order(kPowerEvents, &ipmi::CodeText::code));
 
 struct ButtonLine {
   std::string_view label;
@@ -43,20 +58,20 @@ std::string_view active(bool set) { return set ? "active" : "inactive"; }
 }  // namespace
 
 ChassisStatus ChassisStatus::from_le_bytes(std::span<const std::uint8_t> bytes) {
-  const auto at = [&](std::size_t i) -> std::uint8_t { return i < bytes.size() ? bytes[i] : 0; };
-  const std::uint8_t power = at(0);
-  const std::uint8_t event = at(1);
-  const std::uint8_t misc = at(2);
+  const ipmi::ByteReader rd(bytes);
+  const std::uint8_t power = rd.u8(0);
+  const std::uint8_t event = rd.u8(1);
+  const std::uint8_t misc = rd.u8(2);
   ChassisStatus st{};
   st.power_on = (power & 0x01) != 0;
   st.power_overload = (power & 0x02) != 0;
   st.power_interlock = (power & 0x04) != 0;
   st.main_power_fault = (power & 0x08) != 0;
   st.power_control_fault = (power & 0x10) != 0;
-  st.power_restore_policy = kRestorePolicies[(power >> 5) & 0x03];
+  st.power_restore_policy = kRestorePolicies[(power >> 5) & 0x03].text;
   for (std::size_t bit = 0; bit < kPowerEvents.size(); ++bit) {
     if ((event >> bit) & 1) {
-      st.last_power_event = kPowerEvents[bit];
+      st.last_power_event = kPowerEvents[bit].text;
       break;
     }
   }
@@ -64,7 +79,7 @@ ChassisStatus ChassisStatus::from_le_bytes(std::span<const std::uint8_t> bytes) 
   st.front_panel_lockout = (misc & 0x02) != 0;
   st.drive_fault = (misc & 0x04) != 0;
   st.cooling_fault = (misc & 0x08) != 0;
-  st.front_panel = at(3);
+  st.front_panel = rd.u8(3);
   return st;
 }
 

@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "cli/command.hpp"
 #include "error.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/intf.hpp"
 #include "secret.hpp"
 
@@ -35,9 +37,17 @@ inline constexpr std::array<IpAddressSourceRow, 4> IP_ADDRESS_SOURCES = {{
     {IpAddressSource::Dhcp, "dhcp", "Dhcp"},
     {IpAddressSource::Bios, "bios", "Bios"},
 }};
+static_assert(ipmi::rows_in_code_order(IP_ADDRESS_SOURCES, &IpAddressSourceRow::source));
 
+// Word lists whose position is the state's value.
 inline constexpr std::array<std::string_view, 2> ON_OFF_WORDS = {"on", "off"};
+static_assert(ON_OFF_WORDS[std::to_underlying(OnOffState::On)] == "on" &&
+              ON_OFF_WORDS[std::to_underlying(OnOffState::Off)] == "off");
 inline constexpr std::array<std::string_view, 4> ALERT_STATE_WORDS = {"on", "off", "enable", "disable"};
+static_assert(ALERT_STATE_WORDS[std::to_underlying(AlertState::On)] == "on" &&
+              ALERT_STATE_WORDS[std::to_underlying(AlertState::Off)] == "off" &&
+              ALERT_STATE_WORDS[std::to_underlying(AlertState::Enable)] == "enable" &&
+              ALERT_STATE_WORDS[std::to_underlying(AlertState::Disable)] == "disable");
 
 struct GatewayParam {
   struct IpAddr {

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "cli/command.hpp"
+#include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/ipmi.hpp"
 #include "text.hpp"
 
@@ -13,8 +15,22 @@ namespace vantorctl::commands::lan {
 
 namespace {
 
-// Maximum privilege levels of the cipher suites, by level number.
-constexpr std::array<char, 6> kCipherPrivLetters = {'X', 'c', 'u', 'o', 'a', 'O'};
+// Maximum privilege levels of the cipher suites: the level number and its
+// letter (reserved, callback, user, operator, administrator, OEM).
+struct PrivLetter {
+  std::uint8_t level;
+  char letter;
+};
+
+constexpr std::array<PrivLetter, 6> kCipherPrivLetters = {{
+    {0, 'X'},
+    {1, 'c'},
+    {2, 'u'},
+    {3, 'o'},
+    {4, 'a'},
+    {5, 'O'},
+}};
+static_assert(ipmi::rows_in_code_order(kCipherPrivLetters, &PrivLetter::level));
 
 }  // namespace
 
@@ -29,9 +45,9 @@ std::expected<std::vector<std::uint8_t>, std::string> get_lan_param(ipmi::IpmiIn
     if (rsp.error().no_response()) return std::unexpected(std::string("Unable to get LAN parameter"));
     return std::unexpected("Get LAN parameter failed: " + IpmiError::completion_code(*rsp.error().ccode).message());
   }
-  const auto bytes = rsp->bytes();
-  if (bytes.size() <= 1) return std::vector<std::uint8_t>{};
-  return std::vector<std::uint8_t>(bytes.begin() + 1, bytes.end());
+  // The parameter revision byte comes first.
+  const auto value = ipmi::ByteReader(rsp->bytes()).rest(1);
+  return std::vector<std::uint8_t>(value.begin(), value.end());
 }
 
 std::expected<void, std::string> set_lan_param(ipmi::IpmiIntf& intf, std::uint8_t channel, std::uint8_t param,
@@ -108,9 +124,9 @@ std::expected<std::array<std::uint8_t, 9>, std::string> cipher_privs_bytes(std::
   };
   if (privileges.size() != 16) return refuse();
   for (std::size_t k = 0; k < privileges.size(); ++k) {
-    const auto it = std::find(kCipherPrivLetters.begin(), kCipherPrivLetters.end(), privileges[k]);
+    const auto it = std::ranges::find(kCipherPrivLetters, privileges[k], &PrivLetter::letter);
     if (it == kCipherPrivLetters.end()) return refuse();
-    const auto level = static_cast<std::uint8_t>(it - kCipherPrivLetters.begin());
+    const std::uint8_t level = it->level;
     out[1 + k / 2] |= static_cast<std::uint8_t>(k % 2 == 0 ? level : level << 4);
   }
   return out;
@@ -126,7 +142,7 @@ std::array<std::uint8_t, 6> bad_pass_thresh_bytes(const BadPassThreshConfig& c) 
 }
 
 char cipher_priv_letter(std::uint8_t level) {
-  return level < kCipherPrivLetters.size() ? kCipherPrivLetters[level] : 'X';
+  return level < kCipherPrivLetters.size() ? kCipherPrivLetters[level].letter : 'X';
 }
 
 }  // namespace vantorctl::commands::lan

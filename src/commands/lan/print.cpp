@@ -13,6 +13,7 @@
 
 #include "commands/lan/param.hpp"
 #include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "text.hpp"
 
 namespace vantorctl::commands::lan {
@@ -21,11 +22,21 @@ namespace {
 
 using Data = std::vector<std::uint8_t>;
 
-constexpr std::array<std::string_view, 4> kSetInProgress = {"Set Complete", "Set In Progress", "Commit Write",
-                                                            "Reserved"};
+constexpr std::array<ipmi::CodeText, 4> kSetInProgress = {{
+    {0, "Set Complete"},
+    {1, "Set In Progress"},
+    {2, "Commit Write"},
+    {3, "Reserved"},
+}};
+static_assert(ipmi::rows_in_code_order(kSetInProgress, &ipmi::CodeText::code));
 
-constexpr std::array<std::string_view, 4> kIpAddressSources = {"Unspecified", "Static Address", "DHCP Address",
-                                                               "BIOS Assigned Address"};
+constexpr std::array<ipmi::CodeText, 4> kIpAddressSources = {{
+    {0, "Unspecified"},
+    {1, "Static Address"},
+    {2, "DHCP Address"},
+    {3, "BIOS Assigned Address"},
+}};
+static_assert(ipmi::rows_in_code_order(kIpAddressSources, &ipmi::CodeText::code));
 
 struct AuthTypeBit {
   std::uint8_t bit;
@@ -74,10 +85,18 @@ std::optional<Data> with_length(std::optional<Data> data, std::size_t need) {
   return data;
 }
 
-std::string dotted(const Data& d) { return fmt::format("{}.{}.{}.{}", d[0], d[1], d[2], d[3]); }
+// The first byte of a parameter's data; 0 when the BMC sent none.
+std::uint8_t head(const Data& d) { return ipmi::ByteReader(d).u8(0); }
 
-std::string mac(const Data& d) {
-  return fmt::format("{:02x}:{:02x}:{:02x}:{:02x}:{:02x}:{:02x}", d[0], d[1], d[2], d[3], d[4], d[5]);
+std::string dotted(const Data& data) {
+  const ipmi::ByteReader d(data);
+  return fmt::format("{}.{}.{}.{}", d.u8(0), d.u8(1), d.u8(2), d.u8(3));
+}
+
+std::string mac(const Data& data) {
+  const ipmi::ByteReader d(data);
+  return fmt::format("{:02x}:{:02x}:{:02x}:{:02x}:{:02x}:{:02x}", d.u8(0), d.u8(1), d.u8(2), d.u8(3), d.u8(4),
+                     d.u8(5));
 }
 
 std::string_view enabled(bool on) { return on ? "En" : "Dis"; }
@@ -101,26 +120,27 @@ class Reader {
 
 void add_auth_enables(Lines& out, const std::optional<Data>& d) {
   if (!d) return;
+  const ipmi::ByteReader rd(*d);
   for (std::size_t i = 0; i < kAuthEnableRoles.size(); ++i) {
-    out.add(i == 0 ? "Auth Type Enable" : "", fmt::format("{}{}", kAuthEnableRoles[i], format_auth_types((*d)[i])));
+    out.add(i == 0 ? "Auth Type Enable" : "", fmt::format("{}{}", kAuthEnableRoles[i], format_auth_types(rd.u8(i))));
   }
 }
 
 std::string ip_address_source(std::uint8_t b) {
   const std::uint8_t source = b & 0x0F;
-  return std::string(source < kIpAddressSources.size() ? kIpAddressSources[source] : "Other");
+  return std::string(source < kIpAddressSources.size() ? kIpAddressSources[source].text : "Other");
 }
 
 std::string ip_header(const std::optional<Data>& d) {
   if (!d) return std::string(kIpHeaderDefault);
-  const Data& h = *d;
-  return fmt::format("TTL=0x{:02x} Flags=0x{:02x} Precedence=0x{:02x} TOS=0x{:02x}", h[0], h[1] & 0xE0, h[2] & 0xE0,
-                     h[2] & 0x1E);
+  const ipmi::ByteReader h(*d);
+  return fmt::format("TTL=0x{:02x} Flags=0x{:02x} Precedence=0x{:02x} TOS=0x{:02x}", h.u8(0), h.u8(1) & 0xE0,
+                     h.u8(2) & 0xE0, h.u8(2) & 0x1E);
 }
 
 std::string arp_control(const std::optional<Data>& d) {
   if (!d) return std::string(kArpControlDefault);
-  const std::uint8_t b = (*d)[0];
+  const std::uint8_t b = head(*d);
   return fmt::format("ARP Responses {}abled, Gratuitous ARP {}abled", enabled((b & ARP_RESPOND_BIT) != 0),
                      enabled((b & ARP_GENERATE_BIT) != 0));
 }
@@ -128,13 +148,14 @@ std::string arp_control(const std::optional<Data>& d) {
 std::string arp_interval(const std::optional<Data>& d) {
   if (!d) return std::string(kArpIntervalDefault);
   // The BMC counts half seconds; whole seconds are shown.
-  const unsigned seconds = (static_cast<unsigned>((*d)[0]) + 1) / 2;
+  const unsigned seconds = (static_cast<unsigned>(head(*d)) + 1) / 2;
   return fmt::format("{:.1f} seconds", static_cast<double>(seconds));
 }
 
-std::string vlan_id(const Data& d) {
-  if ((d[1] & 0x80) == 0) return "Disabled";
-  return fmt::format("{}", d[0] + 256 * (d[1] & 0x0F));
+std::string vlan_id(const Data& data) {
+  const ipmi::ByteReader d(data);
+  if ((d.u8(1) & 0x80) == 0) return "Disabled";
+  return fmt::format("{}", d.u8(0) + 256 * (d.u8(1) & 0x0F));
 }
 
 std::string snmp_community(const Data& d) {
@@ -163,10 +184,11 @@ void add_cipher_privs(Lines& out, const std::optional<Data>& d) {
     out.add("Cipher Suite Priv Max", kNotAvailable);
     return;
   }
+  const ipmi::ByteReader rd(*d);
   std::string letters;
   for (std::size_t i = 1; i < kCipherPrivsLength; ++i) {
-    letters += cipher_priv_letter((*d)[i] & 0x0F);
-    letters += cipher_priv_letter((*d)[i] >> 4);
+    letters += cipher_priv_letter(rd.u8(i) & 0x0F);
+    letters += cipher_priv_letter(rd.u8(i) >> 4);
   }
   out.add("Cipher Suite Priv Max", letters);
   for (const auto legend : kCipherPrivLegend) out.add("", legend);
@@ -177,12 +199,12 @@ void add_bad_password(Lines& out, const std::optional<Data>& d) {
     out.add("Bad Password Threshold", kNotAvailable);
     return;
   }
-  const Data& b = *d;
+  const ipmi::ByteReader b(*d);
   // The BMC counts both intervals in tens of seconds.
-  out.add("Bad Password Threshold", fmt::format("{}", b[1]));
-  out.add("Invalid password disable", (b[0] & 0x01) != 0 ? "yes" : "no");
-  out.add("Attempt Count Reset Int.", fmt::format("{}", std::uint32_t{ipmi::le16(b, 2)} * 10));
-  out.add("User Lockout Interval", fmt::format("{}", std::uint32_t{ipmi::le16(b, 4)} * 10));
+  out.add("Bad Password Threshold", fmt::format("{}", b.u8(1)));
+  out.add("Invalid password disable", (b.u8(0) & 0x01) != 0 ? "yes" : "no");
+  out.add("Attempt Count Reset Int.", fmt::format("{}", std::uint32_t{b.le16(2)} * 10));
+  out.add("User Lockout Interval", fmt::format("{}", std::uint32_t{b.le16(4)} * 10));
 }
 
 }  // namespace
@@ -201,10 +223,10 @@ std::string format_auth_types(std::uint8_t types) {
 std::string LanConfig::format_config(ipmi::IpmiIntf& intf, std::uint8_t channel) {
   Reader r(intf, channel);
   Lines out;
-  if (const auto d = r.read(param::SET_IN_PROGRESS, 1)) out.add("Set in Progress", kSetInProgress[(*d)[0] & 0x03]);
-  if (const auto d = r.read(param::AUTH_TYPE_SUPPORT, 1)) out.add("Auth Type Support", format_auth_types((*d)[0]));
+  if (const auto d = r.read(param::SET_IN_PROGRESS, 1)) out.add("Set in Progress", kSetInProgress[head(*d) & 0x03].text);
+  if (const auto d = r.read(param::AUTH_TYPE_SUPPORT, 1)) out.add("Auth Type Support", format_auth_types(head(*d)));
   add_auth_enables(out, r.read(param::AUTH_TYPE_ENABLE, kAuthEnableRoles.size()));
-  if (const auto d = r.read(param::IP_ADDRESS_SOURCE, 1)) out.add("IP Address Source", ip_address_source((*d)[0]));
+  if (const auto d = r.read(param::IP_ADDRESS_SOURCE, 1)) out.add("IP Address Source", ip_address_source(head(*d)));
   if (const auto d = r.read(param::IP_ADDRESS, 4)) out.add("IP Address", dotted(*d));
   if (const auto d = r.read(param::SUBNET_MASK, 4)) out.add("Subnet Mask", dotted(*d));
   if (const auto d = r.read(param::MAC_ADDRESS, 6)) out.add("MAC Address", mac(*d));
@@ -217,7 +239,7 @@ std::string LanConfig::format_config(ipmi::IpmiIntf& intf, std::uint8_t channel)
   if (const auto d = r.read(param::BACKUP_GATEWAY_IP, 4)) out.add("Backup Gateway IP", dotted(*d));
   if (const auto d = r.read(param::BACKUP_GATEWAY_MAC, 6)) out.add("Backup Gateway MAC", mac(*d));
   if (const auto d = r.read(param::VLAN_ID, 2)) out.add("802.1q VLAN ID", vlan_id(*d));
-  if (const auto d = r.read(param::VLAN_PRIORITY, 1)) out.add("802.1q VLAN Priority", fmt::format("{}", (*d)[0] & 0x07));
+  if (const auto d = r.read(param::VLAN_PRIORITY, 1)) out.add("802.1q VLAN Priority", fmt::format("{}", head(*d) & 0x07));
   add_cipher_suites(out, r);
   add_cipher_privs(out, r.read(param::CIPHER_SUITE_PRIVS));
   add_bad_password(out, r.read(param::BAD_PASSWORD_THRESHOLD, kBadPasswordLength));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "commands/lan/param.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 
@@ -33,9 +34,8 @@ struct IpUdpRmcpStats {
   static std::optional<IpUdpRmcpStats> from_be_bytes(std::span<const std::uint8_t> b) {
     IpUdpRmcpStats stats;
     if (b.size() < stats.counters.size() * 2) return std::nullopt;
-    for (std::size_t i = 0; i < stats.counters.size(); ++i) {
-      stats.counters[i] = static_cast<std::uint16_t>((b[2 * i] << 8) | b[2 * i + 1]);
-    }
+    const ipmi::ByteReader rd(b);
+    for (std::size_t i = 0; i < stats.counters.size(); ++i) stats.counters[i] = rd.be16(2 * i);
     return stats;
   }
 };

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 
@@ -19,10 +20,17 @@ namespace {
 constexpr std::size_t kDevidMinLen = 11;
 constexpr std::size_t kDevidFullLen = 15;
 
-constexpr std::array<std::string_view, 8> kDeviceSupport = {
-    "Sensor Device",       "SDR Repository Device", "SEL Device", "FRU Inventory Device",
-    "IPMB Event Receiver", "IPMB Event Generator",  "Bridge",     "Chassis Device",
-};
+constexpr std::array<ipmi::CodeText, 8> kDeviceSupport = {{
+    {0, "Sensor Device"},
+    {1, "SDR Repository Device"},
+    {2, "SEL Device"},
+    {3, "FRU Inventory Device"},
+    {4, "IPMB Event Receiver"},
+    {5, "IPMB Event Generator"},
+    {6, "Bridge"},
+    {7, "Chassis Device"},
+}};
+static_assert(ipmi::rows_in_code_order(kDeviceSupport, &ipmi::CodeText::code));
 
 struct ManufacturerName {
   std::uint32_t id;
@@ -148,17 +156,18 @@ std::expected<McCommand, cli::ParseError> McCommand::from_matches(const cli::Mat
 
 std::expected<IpmDevidRsp, std::string> IpmDevidRsp::from_le_bytes(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kDevidMinLen) return std::unexpected(std::string("Input bytes too short"));
+  const ipmi::ByteReader rd(bytes);
   IpmDevidRsp r{};
-  r.device_id = bytes[0];
-  r.device_revision = bytes[1];
-  r.fw_rev1 = bytes[2];
-  r.fw_rev2 = bytes[3];
-  r.ipmi_version = bytes[4];
-  r.adtl_device_support = bytes[5];
-  r.manufacturer_id = ipmi::le24(bytes, 6);
-  r.product_id = ipmi::le16(bytes, 9);
+  r.device_id = rd.u8(0);
+  r.device_revision = rd.u8(1);
+  r.fw_rev1 = rd.u8(2);
+  r.fw_rev2 = rd.u8(3);
+  r.ipmi_version = rd.u8(4);
+  r.adtl_device_support = rd.u8(5);
+  r.manufacturer_id = rd.le24(6);
+  r.product_id = rd.le16(9);
   r.has_aux_fw_rev = bytes.size() >= kDevidFullLen;
-  if (r.has_aux_fw_rev) std::copy_n(bytes.begin() + 11, 4, r.aux_fw_rev.begin());
+  if (r.has_aux_fw_rev) std::copy_n(rd.rest(11).begin(), 4, r.aux_fw_rev.begin());
   return r;
 }
 
@@ -177,7 +186,7 @@ std::string format_mc_info(const IpmDevidRsp& id) {
   out += fmt::format("Provides Device SDRs      : {}\n", (id.device_revision & 0x80) != 0 ? "yes" : "no");
   out += "Additional Device Support :\n";
   for (std::size_t bit = 0; bit < kDeviceSupport.size(); ++bit) {
-    if ((id.adtl_device_support >> bit) & 1) out += fmt::format("    {}\n", kDeviceSupport[bit]);
+    if ((id.adtl_device_support >> bit) & 1) out += fmt::format("    {}\n", kDeviceSupport[bit].text);
   }
   if (id.has_aux_fw_rev) {
     out += "Aux Firmware Rev Info     : \n";

@@ -39,9 +39,6 @@ constexpr std::uint8_t DEVID_PROVIDES_DEVICE_SDRS = 0x80;  // byte 1
 constexpr std::uint8_t DEVID_SDR_REPOSITORY = 0x02;        // byte 5
 constexpr std::uint8_t DEVID_SENSOR_DEVICE = 0x01;         // byte 5
 
-// A byte of an answer; the bytes it did not carry read as 0.
-std::uint8_t byte_at(std::span<const std::uint8_t> bytes, std::size_t i) { return i < bytes.size() ? bytes[i] : 0; }
-
 std::string ccode_text(std::uint8_t ccode) { return IpmiError::completion_code(ccode).message(); }
 
 // The repository version numbers this walk knows.
@@ -107,7 +104,7 @@ std::optional<std::uint32_t> device_sdr_total(ipmi::IpmiIntf& intf) {
     logging::error(LOG_TARGET, "Error in cmd get sensor SDR info");
     return std::nullopt;
   }
-  const std::uint32_t total = rsp->bytes()[0];
+  const std::uint32_t total = ipmi::ByteReader(rsp->bytes()).u8(0);
   diag(3, "SDR records   : {}\n", total);
   return total;
 }
@@ -148,8 +145,7 @@ std::optional<std::uint16_t> ipmi_sdr_get_reservation(ipmi::IpmiIntf& intf, bool
   const std::uint8_t netfn = use_device_sdrs ? ipmi::NETFN_SE : ipmi::NETFN_STORAGE;
   const auto rsp = ipmi::request(intf, ipmi::IpmiRequest::make(netfn, GET_SDR_RESERVE_REPO));
   if (!rsp) return std::nullopt;
-  const auto bytes = rsp->bytes();
-  const auto id = static_cast<std::uint16_t>(byte_at(bytes, 0) | (byte_at(bytes, 1) << 8));
+  const auto id = ipmi::ByteReader(rsp->bytes()).le16(0);
   diag(3, "SDR reservation ID {:04x}\n", id);
   return id;
 }
@@ -167,11 +163,11 @@ std::optional<SdrIterator> SdrIterator::create(ipmi::IpmiIntf& intf, bool use_de
 
   bool device_sdrs = use_device_sdrs;
   if (!use_device_sdrs) {
-    const auto id = devid->bytes();
-    const bool provides_device_sdrs = (byte_at(id, 1) & DEVID_PROVIDES_DEVICE_SDRS) != 0;
-    const bool repository_device = (byte_at(id, 5) & DEVID_SDR_REPOSITORY) != 0;
+    const ipmi::ByteReader id(devid->bytes());
+    const bool provides_device_sdrs = (id.u8(1) & DEVID_PROVIDES_DEVICE_SDRS) != 0;
+    const bool repository_device = (id.u8(5) & DEVID_SDR_REPOSITORY) != 0;
     if (provides_device_sdrs && !repository_device) {
-      if ((byte_at(id, 5) & DEVID_SENSOR_DEVICE) == 0) {
+      if ((id.u8(5) & DEVID_SENSOR_DEVICE) == 0) {
         logging::error(LOG_TARGET, "Error obtaining SDR info");
         return std::nullopt;
       }
@@ -221,15 +217,15 @@ std::optional<SdrRecordHeader> SdrIterator::next() {
     return std::nullopt;
   }
 
-  const auto b = answer->bytes();
-  const auto next_id = static_cast<std::uint16_t>(byte_at(b, 0) | (byte_at(b, 1) << 8));
-  const auto answer_id = static_cast<std::uint16_t>(byte_at(b, 2) | (byte_at(b, 3) << 8));
+  const ipmi::ByteReader b(answer->bytes());
+  const auto next_id = b.le16(0);
+  const auto answer_id = b.le16(2);
   if (next_record_id_ != 0 && next_record_id_ != answer_id) diag(5, "SDR record id mismatch: {:04x}\n", answer_id);
   const SdrRecordHeader header{
       .id = next_record_id_ == 0 ? answer_id : next_record_id_,
-      .version = byte_at(b, 4),
-      .record_type = byte_at(b, 5),
-      .length = byte_at(b, 6),
+      .version = b.u8(4),
+      .record_type = b.u8(5),
+      .length = b.u8(6),
   };
   diag(5, "SDR record ID   : 0x{:04x}\n", next_record_id_);
   diag(5, "SDR record type : 0x{:02x}\n", header.record_type);
@@ -268,7 +264,7 @@ std::optional<std::vector<std::uint8_t>> SdrIterator::ipmi_sdr_get_record(const 
       // The answer is the next record id followed by the bytes asked for.
       const auto bytes = rsp->bytes();
       if (bytes.size() < static_cast<std::size_t>(count) + 2) return std::nullopt;
-      std::copy_n(bytes.begin() + 2, count, body.begin() + static_cast<std::ptrdiff_t>(index));
+      std::copy_n(ipmi::ByteReader(bytes).rest(2).begin(), count, body.begin() + static_cast<std::ptrdiff_t>(index));
       if (diag_enabled(5)) {
         output::print("respone sdr data: {},len: {}\n", debug_hex_bytes(bytes.first(count)), count);
       }

@@ -8,6 +8,7 @@
 #include "commands/sdr/decimal.hpp"
 #include "commands/sensor/factors.hpp"
 #include "debug_control.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 #include "text.hpp"
@@ -160,7 +161,7 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
     return r;
   }
 
-  const auto data = rsp->bytes();
+  const ipmi::ByteReader data(rsp->bytes());
   if (data.size() < 2) {
     if (diag_enabled(5)) {
       output::print("Sensor {} response length {} < 2, but may still have reading in data[0]\n", name(), data.size());
@@ -170,12 +171,12 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
       return r;
     }
     r.valid = true;
-    r.raw = data[0];
-    if (diag_enabled(5)) output::print("Sensor {} using data[0]={} despite short response\n", name(), data[0]);
+    r.raw = data.u8(0);
+    if (diag_enabled(5)) output::print("Sensor {} using data[0]={} despite short response\n", name(), data.u8(0));
   }
 
   if (data.size() >= 2) {
-    const std::uint8_t status = data[1];
+    const std::uint8_t status = data.u8(1);
     if ((status & READING_UNAVAILABLE) != 0) {
       r.unavailable = true;
       if (diag_enabled(5)) {
@@ -191,7 +192,7 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
     }
   }
 
-  const std::uint8_t raw = data[0];
+  const std::uint8_t raw = data.u8(0);
   // 0xFF is no reading at all; a zero from a threshold sensor that is not
   // being scanned or not available is a placeholder.
   const bool invalid = raw == 0xFF || (raw == 0 && data.size() >= 2 && event_type == EVENT_TYPE_THRESHOLD &&
@@ -212,8 +213,8 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
     }
   }
 
-  if (data.size() >= 3) r.state1 = data[2];
-  if (data.size() >= 4) r.state2 = data[3];
+  if (data.size() >= 3) r.state1 = data.u8(2);
+  if (data.size() >= 4) r.state2 = data.u8(3);
 
   bool analog = has_analog_reading(r);
   if (analog && r.full_record->event_type == EVENT_TYPE_THRESHOLD &&

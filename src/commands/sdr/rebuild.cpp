@@ -7,6 +7,7 @@
 #include "commands/sdr/iter.hpp"
 #include "commands/sdr/sdradd.hpp"
 #include "debug_control.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 
@@ -48,8 +49,8 @@ bool erase_repository(ipmi::IpmiIntf& intf) {
       }
       return false;
     }
-    const auto progress = rsp->bytes();
-    if (!progress.empty() && (progress[0] & ERASE_COMPLETED) != 0) {
+    const ipmi::ByteReader progress(rsp->bytes());
+    if (!progress.empty() && (progress.u8(0) & ERASE_COMPLETED) != 0) {
       output::out("SDRR successfully erased\n");
       return true;
     }

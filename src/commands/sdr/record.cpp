@@ -25,9 +25,9 @@ int sign_extend(unsigned value, unsigned bits) {
 std::array<std::uint8_t, SENSOR_ID_MAX_LEN> id_from(std::span<const std::uint8_t> body, std::size_t at,
                                                     std::uint8_t id_code) {
   std::array<std::uint8_t, SENSOR_ID_MAX_LEN> id{};
-  const std::size_t present = body.size() > at ? body.size() - at : 0;
-  const std::size_t n = std::min({static_cast<std::size_t>(id_code & 0x1F), SENSOR_ID_MAX_LEN, present});
-  std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(std::min(at, body.size())), n, id.begin());
+  const auto present = ipmi::ByteReader(body).rest(at);
+  const std::size_t n = std::min({static_cast<std::size_t>(id_code & 0x1F), SENSOR_ID_MAX_LEN, present.size()});
+  std::copy_n(present.begin(), n, id.begin());
   return id;
 }
 
@@ -80,47 +80,49 @@ double linearize(std::uint8_t code, double y) {
 }  // namespace
 
 void SdrSensorCommon::read_common(std::span<const std::uint8_t> b) {
-  owner_id = b[0];
-  owner_lun = b[1];
-  sensor_num = b[2];
-  entity_id = b[3];
-  entity_instance = b[4];
-  init = b[5];
-  capabilities = b[6];
-  sensor_type = b[7];
-  event_type = b[8];
-  assertion_mask = ipmi::le16(b, 9);
-  deassertion_mask = ipmi::le16(b, 11);
-  reading_mask = ipmi::le16(b, 13);
-  units1 = b[15];
-  units2 = b[16];
-  units3 = b[17];
+  const ipmi::ByteReader rd(b);
+  owner_id = rd.u8(0);
+  owner_lun = rd.u8(1);
+  sensor_num = rd.u8(2);
+  entity_id = rd.u8(3);
+  entity_instance = rd.u8(4);
+  init = rd.u8(5);
+  capabilities = rd.u8(6);
+  sensor_type = rd.u8(7);
+  event_type = rd.u8(8);
+  assertion_mask = rd.le16(9);
+  deassertion_mask = rd.le16(11);
+  reading_mask = rd.le16(13);
+  units1 = rd.u8(15);
+  units2 = rd.u8(16);
+  units3 = rd.u8(17);
 }
 
 std::expected<SdrRecordFullSensor, std::string> SdrRecordFullSensor::from_le_bytes(std::span<const std::uint8_t> b) {
   if (b.size() < kFixedLen) return std::unexpected(std::string("Input data too short for SdrRecordFullSensor"));
+  const ipmi::ByteReader rd(b);
   SdrRecordFullSensor r{};
   r.read_common(b);
-  r.linearization = b[18];
-  r.m_tolerance = ipmi::le16(b, 19);
-  r.b_accuracy = ipmi::le32(b, 21);
-  r.analog_flags = b[25];
-  r.nominal_reading = b[26];
-  r.normal_max = b[27];
-  r.normal_min = b[28];
-  r.sensor_max = b[29];
-  r.sensor_min = b[30];
-  r.upper_non_recoverable = b[31];
-  r.upper_critical = b[32];
-  r.upper_non_critical = b[33];
-  r.lower_non_recoverable = b[34];
-  r.lower_critical = b[35];
-  r.lower_non_critical = b[36];
-  r.positive_hysteresis = b[37];
-  r.negative_hysteresis = b[38];
-  r.reserved = {b[39], b[40]};
-  r.oem = b[41];
-  r.id_code = b[42];
+  r.linearization = rd.u8(18);
+  r.m_tolerance = rd.le16(19);
+  r.b_accuracy = rd.le32(21);
+  r.analog_flags = rd.u8(25);
+  r.nominal_reading = rd.u8(26);
+  r.normal_max = rd.u8(27);
+  r.normal_min = rd.u8(28);
+  r.sensor_max = rd.u8(29);
+  r.sensor_min = rd.u8(30);
+  r.upper_non_recoverable = rd.u8(31);
+  r.upper_critical = rd.u8(32);
+  r.upper_non_critical = rd.u8(33);
+  r.lower_non_recoverable = rd.u8(34);
+  r.lower_critical = rd.u8(35);
+  r.lower_non_critical = rd.u8(36);
+  r.positive_hysteresis = rd.u8(37);
+  r.negative_hysteresis = rd.u8(38);
+  r.reserved = {rd.u8(39), rd.u8(40)};
+  r.oem = rd.u8(41);
+  r.id_code = rd.u8(42);
   r.id_string = id_from(b, 43, r.id_code);
   return r;
 }
@@ -170,14 +172,15 @@ std::string SdrRecordFullSensor::print_thresh_setting(bool readable, std::uint8_
 std::expected<SdrRecordCompactSensor, std::string> SdrRecordCompactSensor::from_le_bytes(
     std::span<const std::uint8_t> b) {
   if (b.size() < kMinLen) return std::unexpected(std::string("Input bytes too short"));
+  const ipmi::ByteReader rd(b);
   SdrRecordCompactSensor r{};
   r.read_common(b);
-  r.record_sharing = ipmi::le16(b, 18);
-  r.positive_hysteresis = b[20];
-  r.negative_hysteresis = b[21];
-  r.reserved = {b[22], b[23], b[24]};
-  r.oem = b[25];
-  r.id_code = b[26];
+  r.record_sharing = rd.le16(18);
+  r.positive_hysteresis = rd.u8(20);
+  r.negative_hysteresis = rd.u8(21);
+  r.reserved = {rd.u8(22), rd.u8(23), rd.u8(24)};
+  r.oem = rd.u8(25);
+  r.id_code = rd.u8(26);
   r.id_string = id_from(b, 27, r.id_code);
   return r;
 }

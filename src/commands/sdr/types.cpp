@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/time.hpp"
 
 namespace vantorctl::commands::sdr {
@@ -28,10 +29,17 @@ constexpr std::array<RecordTypeRow, 7> kRecordTypes = {{
     {SdrRecordType::Fru, "fru", "FRU Locator Record", 0x11},
     {SdrRecordType::Generic, "generic", "Generic Device Locator Record", 0x10},
 }};
+static_assert(ipmi::rows_in_code_order(kRecordTypes, &RecordTypeRow::type));
 
 constexpr std::uint8_t kNoRecordType = 0xFE;
 
-constexpr std::array<std::string_view, 4> kUpdateSupport = {"unspecified", "non-modal", "modal", "modal and non-modal"};
+constexpr std::array<ipmi::CodeText, 4> kUpdateSupport = {{
+    {0, "unspecified"},
+    {1, "non-modal"},
+    {2, "modal"},
+    {3, "modal and non-modal"},
+}};
+static_assert(ipmi::rows_in_code_order(kUpdateSupport, &ipmi::CodeText::code));
 
 cli::Arg record_type_arg() {
   std::vector<cli::Word> words;
@@ -80,13 +88,14 @@ std::expected<SdrCommand, cli::ParseError> SdrCommand::from_matches(const cli::M
 
 std::expected<SdrRepositoryInfo, std::string> SdrRepositoryInfo::from_le_bytes(std::span<const std::uint8_t> b) {
   if (b.size() < kLen) return std::unexpected(std::string("Input bytes too short"));
+  const ipmi::ByteReader rd(b);
   return SdrRepositoryInfo{
-      .version = b[0],
-      .record_count = ipmi::le16(b, 1),
-      .free_space = ipmi::le16(b, 3),
-      .addition_timestamp = ipmi::le32(b, 5),
-      .erase_timestamp = ipmi::le32(b, 9),
-      .operation_support = b[13],
+      .version = rd.u8(0),
+      .record_count = rd.le16(1),
+      .free_space = rd.le16(3),
+      .addition_timestamp = rd.le32(5),
+      .erase_timestamp = rd.le32(9),
+      .operation_support = rd.u8(13),
   };
 }
 
@@ -118,7 +127,7 @@ std::string SdrRepositoryInfo::format_standard() const {
   out += fmt::format("Most recent Addition                : {}\n", addition);
   out += fmt::format("Most recent Erase                   : {}\n", erase);
   out += fmt::format("SDR overflow                        : {}\n", yes_no((op & SDR_OP_OVERFLOW) != 0));
-  out += fmt::format("SDR Repository Update Support       : {}\n", kUpdateSupport[(op >> 5) & 0x03]);
+  out += fmt::format("SDR Repository Update Support       : {}\n", kUpdateSupport[(op >> 5) & 0x03].text);
   out += fmt::format("Delete SDR supported                : {}\n", yes_no((op & SDR_OP_DELETE) != 0));
   out += fmt::format("Partial Add SDR supported           : {}\n", yes_no((op & SDR_OP_PARTIAL_ADD) != 0));
   out += fmt::format("Reserve SDR repository supported    : {}\n", yes_no((op & SDR_OP_RESERVE) != 0));

@@ -9,6 +9,8 @@
 
 #include "commands/sel/describe.hpp"
 #include "commands/sel/vendor_events.hpp"
+#include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/ipmi.hpp"
 #include "text.hpp"
 
@@ -117,12 +119,13 @@ constexpr std::array<CodeText, 3> kVirtualMacErrors = {{
 }};
 
 // Memory CRC errors: event data 2 bits 0-3 name the failing directions.
-constexpr std::array<std::string_view, 4> kCrcDirections = {
-    "South Bound Memory",
-    "South Bound Config",
-    "North Bound memory",
-    "North Bound memory-corr",
-};
+constexpr std::array<ipmi::CodeText, 4> kCrcDirections = {{
+    {0, "South Bound Memory"},
+    {1, "South Bound Config"},
+    {2, "North Bound memory"},
+    {3, "North Bound memory-corr"},
+}};
+static_assert(ipmi::rows_in_code_order(kCrcDirections, &ipmi::CodeText::code));
 
 // DIMMs per memory bank, by the upper four bits of event data 2; other values
 // number the DIMMs straight through.
@@ -176,7 +179,7 @@ std::string crc_text(std::uint8_t e2, std::uint8_t e3) {
   for (std::size_t bit = 0; bit < kCrcDirections.size(); ++bit) {
     if ((e2 & (1u << bit)) == 0) continue;
     if (!first) text += ',';
-    text += kCrcDirections[bit];
+    text += kCrcDirections[bit].text;
     first = false;
   }
   fmt::format_to(std::back_inserter(text), "|Failing_Channel:{}", e3);
@@ -330,8 +333,8 @@ std::optional<std::string> get_dell_evt_desc(ipmi::IpmiIntf& intf, const SelEven
     const auto rsp = request_or_log(intf, ipmi::IpmiRequest::make(ipmi::NETFN_APP, ipmi::BMC_GET_DEVICE_ID),
                                     " Error getting system info");
     if (!rsp) return std::nullopt;
-    // A short answer reads the zero-filled response area: version 0.
-    version = rsp->data[DEVICE_ID_IPMI_VERSION];
+    // A short answer reads as version 0.
+    version = ipmi::ByteReader(rsp->bytes()).u8(DEVICE_ID_IPMI_VERSION);
   }
   return dell_event_text(rec, version);
 }

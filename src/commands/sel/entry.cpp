@@ -182,13 +182,14 @@ bool has_visible_ascii(std::string_view text) {
 
 std::expected<SelEntry, std::string> SelEntry::from_le_bytes(std::span<const std::uint8_t> b) {
   if (b.size() != kLen) return std::unexpected(fmt::format("Invalid data length: {}", b.size()));
+  const ipmi::ByteReader rd(b);
   SelEntry e{
-      .next_id = ipmi::le16(b, 0),
-      .record_id = ipmi::le16(b, 2),
-      .record_type = b[4],
+      .next_id = rd.le16(0),
+      .record_id = rd.le16(2),
+      .record_type = rd.u8(4),
       .body = {},
   };
-  std::ranges::copy(b.subspan(5), e.body.begin());
+  std::ranges::copy(rd.rest(5), e.body.begin());
   return e;
 }
 

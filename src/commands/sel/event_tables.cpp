@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "ipmi/code_table.hpp"
+
 namespace vantorctl::commands::sel {
 
 namespace {
@@ -40,53 +42,54 @@ constexpr auto join(const std::array<EventRow, N>&... parts) {
   return rows;
 }
 
-constexpr std::array<std::string_view, 45> kSensorTypeNames = {
-    "reserved",
-    "Temperature",
-    "Voltage",
-    "Current",
-    "Fan",
-    "Physical Security",
-    "Platform Security",
-    "Processor",
-    "Power Supply",
-    "Power Unit",
-    "Cooling Device",
-    "Other",
-    "Memory",
-    "Drive Slot / Bay",
-    "POST Memory Resize",
-    "System Firmwares",
-    "Event Logging Disabled",
-    "Watchdog1",
-    "System Event",
-    "Critical Interrupt",
-    "Button",
-    "Module / Board",
-    "Microcontroller",
-    "Add-in Card",
-    "Chassis",
-    "Chip Set",
-    "Other FRU",
-    "Cable / Interconnect",
-    "Terminator",
-    "System Boot Initiated",
-    "Boot Error",
-    "OS Boot",
-    "OS Critical Stop",
-    "Slot / Connector",
-    "System ACPI Power State",
-    "Watchdog2",
-    "Platform Alert",
-    "Entity Presence",
-    "Monitor ASIC",
-    "LAN",
-    "Management Subsys Health",
-    "Battery",
-    "Session Audit",
-    "Version Change",
-    "FRU State",
-};
+constexpr std::array<ipmi::CodeText, 45> kSensorTypeNames = {{
+    {0x00, "reserved"},
+    {0x01, "Temperature"},
+    {0x02, "Voltage"},
+    {0x03, "Current"},
+    {0x04, "Fan"},
+    {0x05, "Physical Security"},
+    {0x06, "Platform Security"},
+    {0x07, "Processor"},
+    {0x08, "Power Supply"},
+    {0x09, "Power Unit"},
+    {0x0A, "Cooling Device"},
+    {0x0B, "Other"},
+    {0x0C, "Memory"},
+    {0x0D, "Drive Slot / Bay"},
+    {0x0E, "POST Memory Resize"},
+    {0x0F, "System Firmwares"},
+    {0x10, "Event Logging Disabled"},
+    {0x11, "Watchdog1"},
+    {0x12, "System Event"},
+    {0x13, "Critical Interrupt"},
+    {0x14, "Button"},
+    {0x15, "Module / Board"},
+    {0x16, "Microcontroller"},
+    {0x17, "Add-in Card"},
+    {0x18, "Chassis"},
+    {0x19, "Chip Set"},
+    {0x1A, "Other FRU"},
+    {0x1B, "Cable / Interconnect"},
+    {0x1C, "Terminator"},
+    {0x1D, "System Boot Initiated"},
+    {0x1E, "Boot Error"},
+    {0x1F, "OS Boot"},
+    {0x20, "OS Critical Stop"},
+    {0x21, "Slot / Connector"},
+    {0x22, "System ACPI Power State"},
+    {0x23, "Watchdog2"},
+    {0x24, "Platform Alert"},
+    {0x25, "Entity Presence"},
+    {0x26, "Monitor ASIC"},
+    {0x27, "LAN"},
+    {0x28, "Management Subsys Health"},
+    {0x29, "Battery"},
+    {0x2A, "Session Audit"},
+    {0x2B, "Version Change"},
+    {0x2C, "FRU State"},
+}};
+static_assert(ipmi::rows_in_code_order(kSensorTypeNames, &ipmi::CodeText::code));
 
 constexpr std::array<OemSensorType, 31> kOemSensorTypes = {{
     {ipmi::IPMI_OEM_KONTRON, 0xC0, "Firmware Info"},
@@ -595,7 +598,7 @@ std::span<const OemSensorType> oem_sensor_types() { return kOemSensorTypes; }
 
 std::optional<std::string_view> standard_sensor_type_name(std::uint8_t code) {
   if (code >= kSensorTypeNames.size()) return std::nullopt;
-  return kSensorTypeNames[code];
+  return kSensorTypeNames[code].text;
 }
 
 std::optional<std::string> find_event_text(std::span<const EventTable> tables, std::uint8_t key,

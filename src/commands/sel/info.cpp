@@ -43,14 +43,15 @@ std::string timestamp_text(std::uint32_t ts) {
 
 std::expected<SelBasicInfo, std::string> SelBasicInfo::from_le_bytes(std::span<const std::uint8_t> b) {
   if (b.size() < kLen) return std::unexpected(std::string("Input bytes too short"));
+  const ipmi::ByteReader rd(b);
   return SelBasicInfo{
-      .free_space = ipmi::le16(b, 3),
-      .last_add_time = ipmi::le32(b, 5),
-      .last_del_time = ipmi::le32(b, 9),
-      .entries = ipmi::le16(b, 1),
-      .version = b[0],
-      .supported_ops = static_cast<std::uint8_t>(b[13] & 0x0F),
-      .overflow = (b[13] & 0x80) != 0,
+      .free_space = rd.le16(3),
+      .last_add_time = rd.le32(5),
+      .last_del_time = rd.le32(9),
+      .entries = rd.le16(1),
+      .version = rd.u8(0),
+      .supported_ops = static_cast<std::uint8_t>(rd.u8(13) & 0x0F),
+      .overflow = (rd.u8(13) & 0x80) != 0,
   };
 }
 
@@ -83,12 +84,13 @@ std::string SelBasicInfo::format() const {
 
 std::expected<SelAllocInfo, std::string> SelAllocInfo::from_le_bytes(std::span<const std::uint8_t> b) {
   if (b.size() < kLen) return std::unexpected(std::string("Input bytes too short"));
+  const ipmi::ByteReader rd(b);
   return SelAllocInfo{
-      .alloc_units = ipmi::le16(b, 0),
-      .alloc_unit_size = ipmi::le16(b, 2),
-      .free_units = ipmi::le16(b, 4),
-      .largest_free_blk = ipmi::le16(b, 6),
-      .max_record_size = b[8],
+      .alloc_units = rd.le16(0),
+      .alloc_unit_size = rd.le16(2),
+      .free_units = rd.le16(4),
+      .largest_free_blk = rd.le16(6),
+      .max_record_size = rd.u8(8),
   };
 }
 

@@ -7,6 +7,7 @@
 
 #include "commands/sel/describe.hpp"
 #include "commands/sel/vendor_events.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 #include "text.hpp"
@@ -52,7 +53,7 @@ std::optional<std::string> oem_qct_get_evt_desc(ipmi::IpmiIntf& intf, const SelE
                                   "Get Platform ID command failed");
   // An answer without its platform byte names no platform.
   if (!rsp || rsp->bytes().empty()) return std::nullopt;
-  const std::uint8_t platform_id = rsp->bytes()[0];
+  const std::uint8_t platform_id = ipmi::ByteReader(rsp->bytes()).u8(0);
   output::eprint("Platform ID: {:02x}\n", platform_id);
   return qct_memory_text(rec, platform_id);
 }

@@ -36,16 +36,17 @@ struct SelEventRecord {
   // direction, event data 1-3; multi-byte values least significant byte first.
   static SelEventRecord from_body(std::uint16_t record_id, std::uint8_t record_type,
                                   std::span<const std::uint8_t, SEL_RECORD_BODY_LEN> body) {
+    const ipmi::ByteReader rd(body);
     SelEventRecord r;
     r.record_id = record_id;
     r.record_type = record_type;
-    r.timestamp = ipmi::le32(body, 0);
-    r.gen_id = ipmi::le16(body, 4);
-    r.evm_rev = body[6];
-    r.sensor_type = body[7];
-    r.sensor_num = body[8];
-    r.event_type = body[9];
-    r.event_data = {body[10], body[11], body[12]};
+    r.timestamp = rd.le32(0);
+    r.gen_id = rd.le16(4);
+    r.evm_rev = rd.u8(6);
+    r.sensor_type = rd.u8(7);
+    r.sensor_num = rd.u8(8);
+    r.event_type = rd.u8(9);
+    r.event_data = {rd.u8(10), rd.u8(11), rd.u8(12)};
     return r;
   }
 

@@ -66,9 +66,10 @@ SensorMap build_sensor_map(ipmi::IpmiIntf& intf) {
   constexpr std::size_t kMinBody = 20;
   for (const auto& rec : *records) {
     if (rec.body.size() < kMinBody) continue;
-    const std::uint8_t owner = rec.body[0];
-    const std::uint8_t number = rec.body[2];
-    const std::uint8_t type = rec.body[7];
+    const ipmi::ByteReader body(rec.body);
+    const std::uint8_t owner = body.u8(0);
+    const std::uint8_t number = body.u8(2);
+    const std::uint8_t type = body.u8(7);
     const std::array<std::uint16_t, 4> owners = {
         owner,
         static_cast<std::uint16_t>(owner | 0x20),
@@ -211,7 +212,7 @@ std::expected<void, Error> ipmi_sel_savelist_entries(ipmi::IpmiIntf& intf, std::
   }
   // The entry count is read whatever the answer's length: missing bytes
   // read as the zero-filled response area.
-  const std::uint16_t entries = ipmi::le16(info->data, 1);
+  const std::uint16_t entries = ipmi::ByteReader(info->bytes()).le16(1);
   if (entries == 0) {
     output::out("SEL has no entries\n");
     return {};

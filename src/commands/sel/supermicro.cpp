@@ -8,6 +8,7 @@
 #include "commands/sel/describe.hpp"
 #include "commands/sel/sel.hpp"
 #include "commands/sel/vendor_events.hpp"
+#include "ipmi/code_table.hpp"
 #include "text.hpp"
 
 namespace vantorctl::commands::sel::describe {
@@ -20,16 +21,17 @@ constexpr std::uint8_t SENSOR_TYPE_BMC_RESET = 0xD0;
 constexpr std::uint8_t BMC_RESET_DATA1 = 0x80;
 constexpr std::uint8_t BMC_RESET_DATA3 = 0xFF;
 
-constexpr std::array<std::string_view, 3> kBmcResetTexts = {
-    "BMC unexpected reset",
-    "BMC cold reset",
-    "BMC warm reset",
-};
+constexpr std::array<ipmi::CodeText, 3> kBmcResetTexts = {{
+    {0, "BMC unexpected reset"},
+    {1, "BMC cold reset"},
+    {2, "BMC warm reset"},
+}};
+static_assert(ipmi::rows_in_code_order(kBmcResetTexts, &ipmi::CodeText::code));
 
 std::optional<std::string> bmc_reset_text(const SelEventRecord& rec) {
   const auto [e1, e2, e3] = rec.event_data;
   if (e1 != BMC_RESET_DATA1 || e3 != BMC_RESET_DATA3 || e2 >= kBmcResetTexts.size()) return std::nullopt;
-  return std::string(kBmcResetTexts[e2]);
+  return std::string(kBmcResetTexts[e2].text);
 }
 
 // "@DIMM", the bank letter and the slot character, then the CPU.

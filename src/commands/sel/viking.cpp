@@ -26,11 +26,12 @@ constexpr std::size_t VIKING_HEADER_LEN = 4;
 std::expected<VikingEventText, VikingAnswerFault> VikingEventText::from_le_bytes(std::span<const std::uint8_t> data) {
   // Without at least one byte of text there is nothing worth a remark.
   if (data.size() <= VIKING_HEADER_LEN) return std::unexpected(VikingAnswerFault::TooShort);
-  const std::size_t text_len = data[3];
-  if (data.size() != VIKING_HEADER_LEN + text_len || ipmi::le24(data, 0) != VIKING_MANUFACTURER) {
+  const ipmi::ByteReader rd(data);
+  const std::size_t text_len = rd.u8(3);
+  if (data.size() != VIKING_HEADER_LEN + text_len || rd.le24(0) != VIKING_MANUFACTURER) {
     return std::unexpected(VikingAnswerFault::Mismatch);
   }
-  return VikingEventText{utf8_lossy(data.subspan(VIKING_HEADER_LEN))};
+  return VikingEventText{utf8_lossy(rd.rest(VIKING_HEADER_LEN))};
 }
 
 std::optional<std::string> get_viking_evt_desc(ipmi::IpmiIntf& intf, const SelEventRecord& rec) {

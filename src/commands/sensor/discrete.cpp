@@ -9,6 +9,7 @@
 #include "commands/sensor/names.hpp"
 #include "commands/sensor/verbose.hpp"
 #include "debug_control.hpp"
+#include "ipmi/bytes.hpp"
 #include "output.hpp"
 #include "text.hpp"
 
@@ -48,8 +49,8 @@ sdr::SensorReading basic_reading() {
 
 // The id area of a record body: at most 16 bytes from at.
 std::span<const std::uint8_t> id_area(std::span<const std::uint8_t> body, std::size_t at) {
-  if (body.size() <= at) return {};
-  return body.subspan(at, std::min(body.size() - at, sdr::SENSOR_ID_MAX_LEN));
+  const auto rest = ipmi::ByteReader(body).rest(at);
+  return rest.first(std::min(rest.size(), sdr::SENSOR_ID_MAX_LEN));
 }
 
 // A name from an id type/length byte and an id area; "Unknown" when there is
@@ -88,13 +89,14 @@ std::string discrete_sensor_fallback_name(std::span<const std::uint8_t> body, st
     }
   } else if (record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR &&
              body.size() >= sdr::SdrRecordCompactSensor::kMinLen) {
-    name = discrete_name_by_id(body[26], id_area(body, 27));
+    name = discrete_name_by_id(ipmi::ByteReader(body).u8(26), id_area(body, 27));
   }
   if (name == "Unknown" || name.empty()) {
     diag(5, "Discrete sensor has Unknown/empty name, trying enhanced extraction\n");
     name = extract_sensor_name_from_full_compact_data(body, record_type);
     if (name.empty() || name == "Unknown") {
-      name = fmt::format("Discrete_{:02X}", body.size() >= sdr::SENSOR_BODY_MIN_LEN ? body[2] : 0);
+      const std::uint8_t number = body.size() >= sdr::SENSOR_BODY_MIN_LEN ? ipmi::ByteReader(body).u8(2) : 0;
+      name = fmt::format("Discrete_{:02X}", number);
     }
   }
   return name;
@@ -102,7 +104,7 @@ std::string discrete_sensor_fallback_name(std::span<const std::uint8_t> body, st
 
 std::string eventonly_sensor_name(std::span<const std::uint8_t> body) {
   const auto area = id_area(body, sdr::EVENTONLY_ID);
-  const std::size_t n = body[sdr::EVENTONLY_ID_CODE] & 0x1F;
+  const std::size_t n = ipmi::ByteReader(body).u8(sdr::EVENTONLY_ID_CODE) & 0x1F;
   std::string name;
   bool from_id = false;
   if (n >= 1 && n <= sdr::SENSOR_ID_MAX_LEN) {
@@ -138,13 +140,15 @@ void ipmi_sensor_print_fc_discrete(ipmi::IpmiIntf& intf, std::span<const std::ui
     const std::string name = discrete_sensor_fallback_name(body, record_type);
     std::copy_n(name.begin(), std::min(name.size(), sdr::SENSOR_ID_MAX_LEN), reading->id.begin());
     if (body.size() >= sdr::SENSOR_BODY_MIN_LEN) {
-      const auto rsp = sdr::ipmi_sdr_get_sensor_reading_ipmb(intf, body[2], body[0], body[1] & 0x03, body[1] >> 4);
+      const ipmi::ByteReader rec(body);
+      const auto rsp =
+          sdr::ipmi_sdr_get_sensor_reading_ipmb(intf, rec.u8(2), rec.u8(0), rec.u8(1) & 0x03, rec.u8(1) >> 4);
       if (rsp && rsp->ccode == 0 && !rsp->bytes().empty()) {
-        const auto data = rsp->bytes();
-        reading->raw = data[0];
+        const ipmi::ByteReader data(rsp->bytes());
+        reading->raw = data.u8(0);
         reading->valid = true;
-        reading->state1 = data.size() > 2 ? data[2] : 0;
-        reading->state2 = data.size() > 3 ? data[3] : 0;
+        reading->state1 = data.u8(2);
+        reading->state2 = data.u8(3);
       }
     }
   }
@@ -160,31 +164,30 @@ void ipmi_sensor_print_eventonly(ipmi::IpmiIntf& intf, std::span<const std::uint
     diag(5, "Error: Failed to parse event-only sensor record: {}\n", "Input bytes too short");
     return;
   }
+  const ipmi::ByteReader rec(body);
   std::string name = eventonly_sensor_name(body);
   if (name.empty() || name == "Unknown") {
     diag(5, "Event-only sensor name extraction failed, using sensor number fallback\n");
-    name = fmt::format("Event_{:02X}", body[2]);
+    name = fmt::format("Event_{:02X}", rec.u8(2));
   }
   if (eventonly_name_filtered(name)) {
     diag(5, "Skipping event-only sensor with filtered name: {}\n", name);
     return;
   }
-  const std::uint8_t sensor_type = body[sdr::EVENTONLY_SENSOR_TYPE];
+  const std::uint8_t sensor_type = rec.u8(sdr::EVENTONLY_SENSOR_TYPE);
   if (eventonly_type_filtered(sensor_type)) {
     diag(5, "Skipping event-only sensor with filtered type: 0x{:02x}\n", sensor_type);
     return;
   }
 
-  const auto rsp = sdr::ipmi_sdr_get_sensor_reading_ipmb(intf, body[2], body[0], body[1] & 0x03, body[1] >> 4);
+  const auto rsp = sdr::ipmi_sdr_get_sensor_reading_ipmb(intf, rec.u8(2), rec.u8(0), rec.u8(1) & 0x03, rec.u8(1) >> 4);
   const bool obtained = rsp && rsp->ccode == 0 && !rsp->bytes().empty();
   std::uint8_t raw = 0;
   std::uint16_t state = 0;
   if (obtained) {
-    const auto data = rsp->bytes();
-    raw = data[0];
-    const std::uint8_t first = data.size() > 2 ? data[2] : 0;
-    const std::uint8_t second = data.size() > 3 ? data[3] : 0;
-    state = static_cast<std::uint16_t>(first | (second << 8));
+    const ipmi::ByteReader data(rsp->bytes());
+    raw = data.u8(0);
+    state = data.le16(2);
   }
   if (intf.context().verbose != 0) {
     ipmi_sensor_print_eventonly_verbose(name, body, obtained, state);

@@ -34,9 +34,9 @@ bool ipmi_sensor_get_sensor_reading_factors(ipmi::IpmiIntf& intf, sdr::SdrRecord
     logging::error(LOG_TARGET, "Error getting reading factor for sensor");
     return false;
   }
-  const auto b = rsp->bytes();
-  record.m_tolerance = ipmi::le16(b, 1);
-  record.b_accuracy = ipmi::le32(b, 3);
+  const ipmi::ByteReader rd(rsp->bytes());
+  record.m_tolerance = rd.le16(1);
+  record.b_accuracy = rd.le32(3);
   return true;
 }
 

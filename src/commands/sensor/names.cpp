@@ -4,6 +4,7 @@
 #include <array>
 
 #include "commands/sdr/record.hpp"
+#include "ipmi/bytes.hpp"
 #include "text.hpp"
 
 namespace vantorctl::commands::sensor {
@@ -24,8 +25,9 @@ constexpr std::size_t kScanMinRun = 3;
 
 // The number of printable bytes from at, at most 16 and within the body.
 std::size_t printable_run(std::span<const std::uint8_t> body, std::size_t at) {
+  const auto rest = ipmi::ByteReader(body).rest(at);
   std::size_t n = 0;
-  while (n < sdr::SENSOR_ID_MAX_LEN && at + n < body.size() && is_printable_ascii(body[at + n])) ++n;
+  while (n < sdr::SENSOR_ID_MAX_LEN && n < rest.size() && is_printable_ascii(rest[n])) ++n;
   return n;
 }
 
@@ -59,7 +61,7 @@ bool is_clean_name(std::string_view name) {
 
 std::string extract_sensor_name_from_raw_data(std::span<const std::uint8_t> body) {
   if (body.size() <= sdr::EVENTONLY_ID) return {};
-  const std::size_t n = body[sdr::EVENTONLY_ID_CODE] & 0x1F;
+  const std::size_t n = ipmi::ByteReader(body).u8(sdr::EVENTONLY_ID_CODE) & 0x1F;
   if (n != 0 && body.size() >= sdr::EVENTONLY_ID + n) {
     auto name = decode_sensor_id(body.subspan(sdr::EVENTONLY_ID, std::min(n, sdr::SENSOR_ID_MAX_LEN)));
     if (is_clean_name(name)) return name;
@@ -80,7 +82,7 @@ std::string extract_sensor_name_from_full_compact_data(std::span<const std::uint
   }
 
   if (body.size() > s) {
-    const std::size_t n = body[s - 1] & 0x1F;
+    const std::size_t n = ipmi::ByteReader(body).u8(s - 1) & 0x1F;
     if (n != 0 && s + n <= body.size()) {
       auto name = decode_sensor_id(body.subspan(s, std::min(n, sdr::SENSOR_ID_MAX_LEN)));
       if (is_clean_name(name)) return name;

@@ -8,6 +8,7 @@
 #include "commands/sensor/discrete.hpp"
 #include "commands/sensor/threshold.hpp"
 #include "debug_control.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 
 namespace vantorctl::commands::sensor {
@@ -30,8 +31,7 @@ void show_repository_figures(ipmi::IpmiIntf& intf) {
 
   std::optional<std::uint16_t> reservation;
   if (const auto resv = ipmi::request(intf, ipmi::IpmiRequest::make(ipmi::NETFN_STORAGE, sdr::GET_SDR_RESERVE_REPO))) {
-    const auto b = resv->bytes();
-    reservation = static_cast<std::uint16_t>((b.size() > 0 ? b[0] : 0) | ((b.size() > 1 ? b[1] : 0) << 8));
+    reservation = ipmi::ByteReader(resv->bytes()).le16(0);
     diag(3, "SDR reservation ID {:04x}\n", *reservation);
   }
 
@@ -71,7 +71,7 @@ void ipmi_sensor_print_record(ipmi::IpmiIntf& intf, std::span<const std::uint8_t
     case sdr::SDR_RECORD_TYPE_COMPACT_SENSOR:
       if (body.size() < sdr::SENSOR_BODY_MIN_LEN) {
         diag(5, "Error: Failed to parse sensor record:{}\n", "Input bytes too short");
-      } else if (body[kEventTypeOffset] == sdr::EVENT_TYPE_THRESHOLD) {
+      } else if (ipmi::ByteReader(body).u8(kEventTypeOffset) == sdr::EVENT_TYPE_THRESHOLD) {
         ipmi_sensor_print_fc_threshold(intf, body, record_type);
       } else {
         ipmi_sensor_print_fc_discrete(intf, body, record_type);

@@ -3,58 +3,61 @@
 #include <algorithm>
 #include <array>
 
+#include "ipmi/code_table.hpp"
+
 namespace vantorctl::commands::sensor {
 
 namespace {
 
 // Generic sensor types 0x01 to 0x2C, in code order.
-constexpr std::array<std::string_view, 0x2C> kSensorTypeNames = {
-    "Temperature",
-    "Voltage",
-    "Current",
-    "Fan",
-    "Physical Security",
-    "Platform Security",
-    "Processor",
-    "Power Supply",
-    "Power Unit",
-    "Cooling Device",
-    "Other",
-    "Memory",
-    "Drive Slot / Bay",
-    "POST Memory Resize",
-    "System Firmware",
-    "Event Logging Disabled",
-    "Watchdog1",
-    "System Event",
-    "Critical Interrupt",
-    "Button",
-    "Module / Board",
-    "Microcontroller",
-    "Add-in Card",
-    "Chassis",
-    "Chip Set",
-    "Other FRU",
-    "Cable / Interconnect",
-    "Terminator",
-    "System Boot Initiated",
-    "Boot Error",
-    "OS Boot",
-    "OS Critical Stop",
-    "Slot / Connector",
-    "System ACPI Power State",
-    "Watchdog2",
-    "Platform Alert",
-    "Entity Presence",
-    "Monitor ASIC",
-    "LAN",
-    "Management Subsystem Health",
-    "Battery",
-    "Session Audit",
-    "Version Change",
-    "FRU State",
-};
-static_assert(kSensorTypeNames[0x23 - 1] == "Watchdog2");
+constexpr std::array<ipmi::CodeText, 0x2C> kSensorTypeNames = {{
+    {0x01, "Temperature"},
+    {0x02, "Voltage"},
+    {0x03, "Current"},
+    {0x04, "Fan"},
+    {0x05, "Physical Security"},
+    {0x06, "Platform Security"},
+    {0x07, "Processor"},
+    {0x08, "Power Supply"},
+    {0x09, "Power Unit"},
+    {0x0A, "Cooling Device"},
+    {0x0B, "Other"},
+    {0x0C, "Memory"},
+    {0x0D, "Drive Slot / Bay"},
+    {0x0E, "POST Memory Resize"},
+    {0x0F, "System Firmware"},
+    {0x10, "Event Logging Disabled"},
+    {0x11, "Watchdog1"},
+    {0x12, "System Event"},
+    {0x13, "Critical Interrupt"},
+    {0x14, "Button"},
+    {0x15, "Module / Board"},
+    {0x16, "Microcontroller"},
+    {0x17, "Add-in Card"},
+    {0x18, "Chassis"},
+    {0x19, "Chip Set"},
+    {0x1A, "Other FRU"},
+    {0x1B, "Cable / Interconnect"},
+    {0x1C, "Terminator"},
+    {0x1D, "System Boot Initiated"},
+    {0x1E, "Boot Error"},
+    {0x1F, "OS Boot"},
+    {0x20, "OS Critical Stop"},
+    {0x21, "Slot / Connector"},
+    {0x22, "System ACPI Power State"},
+    {0x23, "Watchdog2"},
+    {0x24, "Platform Alert"},
+    {0x25, "Entity Presence"},
+    {0x26, "Monitor ASIC"},
+    {0x27, "LAN"},
+    {0x28, "Management Subsystem Health"},
+    {0x29, "Battery"},
+    {0x2A, "Session Audit"},
+    {0x2B, "Version Change"},
+    {0x2C, "FRU State"},
+}};
+static_assert(ipmi::rows_in_code_order(kSensorTypeNames, &ipmi::CodeText::code, 1));
+static_assert(kSensorTypeNames[0x23 - 1].text == "Watchdog2");
 
 // One sensor-specific state: the sensor type, the state's bit (0-15) and
 // its text.
@@ -142,7 +145,7 @@ constexpr std::array<StateText, 64> kStateTexts = {{
 
 std::string_view sensor_type_name(std::uint8_t sensor_type) {
   if (sensor_type == 0 || sensor_type > kSensorTypeNames.size()) return "Unknown";
-  return kSensorTypeNames[sensor_type - 1];
+  return kSensorTypeNames[sensor_type - 1].text;
 }
 
 std::string_view get_discrete_sensor_status_description(std::uint8_t sensor_type, std::uint8_t state1,

@@ -6,6 +6,7 @@
 #include "commands/sensor/names.hpp"
 #include "commands/sensor/verbose.hpp"
 #include "debug_control.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 #include "text.hpp"
@@ -58,7 +59,8 @@ SensorPlace sensor_place(std::span<const std::uint8_t> body, std::uint8_t record
     return {rec->sensor_num, rec->entity_id, static_cast<std::uint8_t>(rec->entity_instance & 0x7F)};
   }
   if (record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR && body.size() > 4) {
-    return {body[2], body[3], static_cast<std::uint8_t>(body[4] & 0x7F)};
+    const ipmi::ByteReader rd(body);
+    return {rd.u8(2), rd.u8(3), static_cast<std::uint8_t>(rd.u8(4) & 0x7F)};
   }
   return {};
 }
@@ -83,16 +85,17 @@ const std::array<ThresholdColumn, 6> THRESHOLD_COLUMNS = {{
 }};
 
 SensorThresholds SensorThresholds::from_le_bytes(std::span<const std::uint8_t> b) {
-  const auto at = [&](std::size_t i) -> std::uint8_t { return i < b.size() ? b[i] : 0; };
-  return SensorThresholds{at(0), at(1), at(2), at(3), at(4), at(5), at(6)};
+  const ipmi::ByteReader rd(b);
+  return SensorThresholds{rd.u8(0), rd.u8(1), rd.u8(2), rd.u8(3), rd.u8(4), rd.u8(5), rd.u8(6)};
 }
 
 std::optional<SensorThresholds> ipmi_sensor_get_thresholds(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body) {
   if (body.size() < sdr::SENSOR_BODY_MIN_LEN) return std::nullopt;
-  const std::uint8_t owner = body[0];
-  const std::uint8_t channel = body[1] >> 4;
-  const std::uint8_t lun = body[1] & 0x03;
-  const std::array<std::uint8_t, 1> data{body[2]};
+  const ipmi::ByteReader rec(body);
+  const std::uint8_t owner = rec.u8(0);
+  const std::uint8_t channel = rec.u8(1) >> 4;
+  const std::uint8_t lun = rec.u8(1) & 0x03;
+  const std::array<std::uint8_t, 1> data{rec.u8(2)};
   std::optional<ipmi::IpmiResponse> rsp;
   {
     const sdr::SensorOwnerTarget target(intf.context(), owner, channel);
@@ -188,13 +191,15 @@ std::string threshold_sensor_fallback_name(std::span<const std::uint8_t> body, s
       name = named_by_id(rec->id_code, rec->id_string);
   } else if (record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR &&
              body.size() >= sdr::SdrRecordCompactSensor::kMinLen) {
-    name = named_by_id(body[26], body.subspan(27));
+    const ipmi::ByteReader rd(body);
+    name = named_by_id(rd.u8(26), rd.rest(27));
   }
   if (name == "Unknown" || name.empty()) {
     diag(5, "Threshold sensor has Unknown/empty name, trying enhanced extraction\n");
     name = extract_sensor_name_from_full_compact_data(body, record_type);
     if (name.empty() || name == "Unknown") {
-      name = fmt::format("Sensor_{:02X}", body.size() >= sdr::SENSOR_BODY_MIN_LEN ? body[2] : 0);
+      const std::uint8_t number = body.size() >= sdr::SENSOR_BODY_MIN_LEN ? ipmi::ByteReader(body).u8(2) : 0;
+      name = fmt::format("Sensor_{:02X}", number);
     }
   }
   return name;

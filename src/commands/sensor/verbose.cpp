@@ -12,6 +12,8 @@
 #include "commands/sensor/states.hpp"
 #include "commands/sensor/threshold.hpp"
 #include "debug_control.hpp"
+#include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "output.hpp"
 #include "text.hpp"
 
@@ -35,14 +37,23 @@ constexpr std::string_view kStateIndent = "                         ";
 
 // Assertion words by readable-threshold bit: lower thresholds are crossed
 // going low, upper ones going high.
-constexpr std::array<std::string_view, 6> kAssertionWords = {"lnc-", "lcr-", "lnr-", "unc+", "ucr+", "unr+"};
+constexpr std::array<ipmi::CodeText, 6> kAssertionWords = {{
+    {0, "lnc-"},
+    {1, "lcr-"},
+    {2, "lnr-"},
+    {3, "unc+"},
+    {4, "ucr+"},
+    {5, "unr+"},
+}};
+static_assert(ipmi::rows_in_code_order(kAssertionWords, &ipmi::CodeText::code));
 
 std::string labelled(std::string_view label, std::string_view value) {
   return " " + pad_right(label, 21) + " : " + std::string(value) + "\n";
 }
 
 SensorInfo info_from_bytes(std::span<const std::uint8_t> body, std::size_t type_at) {
-  return {body[2], body[3], static_cast<std::uint8_t>(body[4] & 0x7F), body[type_at]};
+  const ipmi::ByteReader rd(body);
+  return {rd.u8(2), rd.u8(3), static_cast<std::uint8_t>(rd.u8(4) & 0x7F), rd.u8(type_at)};
 }
 
 void show_info(std::string_view how, const SensorInfo& info) {
@@ -88,7 +99,7 @@ std::string assertion_lines(const std::optional<SensorThresholds>& t) {
   for (std::size_t bit = 0; bit < kAssertionWords.size(); ++bit) {
     if ((t->readable_mask & (1u << bit)) == 0) continue;
     if (!list.empty()) list += " ";
-    list += kAssertionWords[bit];
+    list += kAssertionWords[bit].text;
   }
   list += " ";
   return labelled("Assertions Enabled", list) + labelled("Deassertions Enabled", list);
@@ -177,11 +188,13 @@ void ipmi_sensor_print_fc_discrete_verbose(ipmi::IpmiIntf& intf, const sdr::Sens
   std::uint8_t state1 = reading.state1;
   std::uint8_t state2 = reading.state2;
   if (body.size() >= sdr::SENSOR_BODY_MIN_LEN && reading.valid) {
-    const auto rsp = sdr::ipmi_sdr_get_sensor_reading_ipmb(intf, body[2], body[0], body[1] & 0x03, body[1] >> 4);
+    const ipmi::ByteReader rec(body);
+    const auto rsp =
+        sdr::ipmi_sdr_get_sensor_reading_ipmb(intf, rec.u8(2), rec.u8(0), rec.u8(1) & 0x03, rec.u8(1) >> 4);
     if (rsp && rsp->ccode == 0 && rsp->bytes().size() >= 3) {
-      const auto data = rsp->bytes();
-      state1 = data[2];
-      state2 = data.size() > 3 ? data[3] : 0;
+      const ipmi::ByteReader data(rsp->bytes());
+      state1 = data.u8(2);
+      state2 = data.u8(3);
     }
   }
   // Bit 7 of the second state byte is reserved: it asserts nothing.

@@ -1,4 +1,5 @@
 #include "commands/user/list.hpp"
+#include "ipmi/bytes.hpp"
 
 #include <fmt/format.h>
 
@@ -64,14 +65,15 @@ std::expected<UserAccess, Error> list_access(ipmi::IpmiIntf& intf, std::uint8_t 
 
 bool UserAccess::from_le_bytes(std::span<const std::uint8_t> data) {
   if (data.size() != 4) return false;
-  max_user_ids = data[0] & 0x3F;
-  enabled_user_count = data[1] & 0x3F;
-  enable_status = data[1] & 0xC0;
-  fixed_name_count = data[2] & 0x3F;
-  callin_restricted = data[3] & 0x40;
-  link_auth = data[3] & 0x20;
-  ipmi_messaging = data[3] & 0x10;
-  privilege_limit = data[3] & 0x0F;
+  const ipmi::ByteReader rd(data);
+  max_user_ids = rd.u8(0) & 0x3F;
+  enabled_user_count = rd.u8(1) & 0x3F;
+  enable_status = rd.u8(1) & 0xC0;
+  fixed_name_count = rd.u8(2) & 0x3F;
+  callin_restricted = rd.u8(3) & 0x40;
+  link_auth = rd.u8(3) & 0x20;
+  ipmi_messaging = rd.u8(3) & 0x10;
+  privilege_limit = rd.u8(3) & 0x0F;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "debug_control.hpp"
+#include "ipmi/bytes.hpp"
 #include "ipmi/ipmi.hpp"
 #include "logging.hpp"
 #include "output.hpp"
@@ -227,7 +228,7 @@ std::uint32_t OpenIntf::ipmi_get_oem() {
   const auto rsp = sendrecv(ipmi::IpmiRequest::make(ipmi::NETFN_APP, ipmi::BMC_GET_DEVICE_ID));
   std::uint32_t number = 0;
   if (rsp && rsp->ccode == 0 && rsp->data_len >= 9) {
-    number = rsp->data[6] | (rsp->data[7] << 8) | (rsp->data[8] << 16);
+    number = ipmi::ByteReader(rsp->bytes()).le24(6);
   }
   opened_ = was_opened;
   GETTING_OEM = false;

@@ -1,0 +1,31 @@
+// Tables of texts keyed by a protocol code or an enum value.
+//
+// A table that is indexed by the code keeps the code in each row and is
+// checked at compile time to hold code first + i in row i, so a row added,
+// dropped or moved cannot silently shift the texts of the codes after it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace vantorctl::ipmi {
+
+// One text of a table keyed by a one-byte code.
+struct CodeText {
+  std::uint8_t code;
+  std::string_view text;
+};
+
+// True when row i of `rows` has the key `first + i`, `key` reading the key
+// (a code or an enum value) from a row.
+template <typename Rows, typename Key>
+constexpr bool rows_in_code_order(const Rows& rows, Key key, std::size_t first = 0) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (static_cast<std::size_t>(std::invoke(key, rows[i])) != first + i) return false;
+  }
+  return true;
+}
+
+}  // namespace vantorctl::ipmi
