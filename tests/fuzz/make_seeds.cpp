@@ -18,11 +18,11 @@
 #include "logging.hpp"
 #include "main.hpp"
 #include "output.hpp"
+#include "process_state.hpp"
 #include "support/fake_backoff.hpp"
 #include "support/fake_bmc.hpp"
 #include "support/fake_lan.hpp"
 #include "support/fake_users.hpp"
-#include "support/process_state.hpp"
 #include "support/run.hpp"
 #include "support/sdr_records.hpp"
 #include "targets.hpp"
@@ -85,7 +85,7 @@ class NullSink final : public output::Sink {
 
 std::vector<std::uint8_t> record(const Scenario& s, std::size_t variant, const std::vector<std::string>& words) {
   testing::RecordingBackoff backoff;
-  testing::reset_process_state(&backoff);
+  reset_process_state(&backoff);
   NullSink sink;
   output::set_sink(&sink);
   // A run that a user command ends goes on to the next seed.
@@ -100,7 +100,7 @@ std::vector<std::uint8_t> record(const Scenario& s, std::size_t variant, const s
   run_main(argv.argc(), argv.argv(), platform);
   output::set_sink(nullptr);
   commands::user::set_exit_hook({});
-  testing::reset_process_state(nullptr);
+  reset_process_state(nullptr);
   return seed;
 }
 

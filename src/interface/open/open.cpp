@@ -14,19 +14,16 @@
 #include "ipmi/ipmi.hpp"
 #include "logging.hpp"
 #include "output.hpp"
+#include "process_state.hpp"
 #include "text.hpp"
 
 namespace vantorctl::interface::open {
 
-namespace {
-
-// Message id of the next request.
 std::atomic<std::uint32_t> CURR_SEQ{0};
-// The fixed block of diagnostics at open is printed once per process; its
-// texts do not depend on the actual exchange.
 std::atomic<bool> DEBUG_INFO_PRINTED{false};
-// Re-entry guard of the manufacturer query.
 std::atomic<bool> GETTING_OEM{false};
+
+namespace {
 
 constexpr unsigned kAddrLen = 8;
 constexpr long kWaitSeconds = 15;
