@@ -91,7 +91,9 @@ int dispatch(cli::MainCommand command, std::unique_ptr<ipmi::IpmiIntf> intf) {
   using namespace commands;
   return std::visit(
       Overloaded{
-          [&](chassis::ChassisCommand cmd) { return finish(chassis::ipmi_chassis_main(std::move(cmd), std::move(intf))); },
+          [&](chassis::ChassisCommand cmd) {
+            return finish(chassis::ipmi_chassis_main(std::move(cmd), std::move(intf)));
+          },
           [&](mc::McCommand cmd) { return finish(mc::ipmi_mc_main(std::move(cmd), std::move(intf))); },
           [&](std::optional<sensor::SensorCommand>) { return finish(sensor::ipmi_sensor_main(std::move(intf))); },
           [&](sdr::SdrCommand cmd) { return finish(sdr::ipmi_sdr_main(std::move(cmd), std::move(intf))); },
