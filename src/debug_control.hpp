@@ -6,17 +6,11 @@
 #include <cstdint>
 
 #include "output.hpp"
+#include "process_state.hpp"
 
 namespace vantorctl {
 
-// The `-v` count, set once right after the command line is parsed.
-extern std::uint64_t VERBOSE_LEVEL;
-
 namespace debug_control {
-
-// Raised while the program starts up, so that the diagnostics of the
-// start-up road stay silent.
-extern bool DISABLE_ORIGINAL_DEBUG;
 
 bool should_skip_debug();
 // Marks the interface loading message as hidden and raises the switch.

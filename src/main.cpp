@@ -4,6 +4,7 @@
 
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "cli.hpp"
 #include "debug_control.hpp"
@@ -67,46 +68,50 @@ void apply_addressing(ipmi::IpmiIntf& intf, const cli::GlobalArgs& g, std::uint8
   if (acquired != 0) logging::info(LOG_TARGET, "Discovered Target IPMB-0 address 0x{:02x}", acquired);
 }
 
-// Runs the group's entry function; the error is reported here.
+// An overload set of callables, one per alternative of a variant.
+template <class... Fs>
+struct Overloaded : Fs... {
+  using Fs::operator()...;
+};
+
+// How a group's failure is printed, once per error kind: a plain text and an
+// error object both go to the log as "Error: ...".
+void report_failure(const std::string& text) { logging::error(LOG_TARGET, "Error: {}", text); }
+void report_failure(const Error& error) { report_failure(error.message()); }
+void report_failure(const IpmiError& error) { report_failure(error.message()); }
+
+template <class E>
+int finish(const std::expected<void, E>& result) {
+  if (!result) report_failure(result.error());
+  return 0;
+}
+
+// Runs the group's entry function and gives the exit status.
 int dispatch(cli::MainCommand command, std::unique_ptr<ipmi::IpmiIntf> intf) {
   using namespace commands;
-  auto report = [](const std::string& text) { logging::error(LOG_TARGET, "Error: {}", text); };
-  switch (command.index()) {
-    case 0:
-      if (auto r = chassis::ipmi_chassis_main(std::get<0>(std::move(command)), std::move(intf)); !r) report(r.error());
-      break;
-    case 1:
-      if (auto r = mc::ipmi_mc_main(std::get<1>(std::move(command)), std::move(intf)); !r) report(r.error());
-      break;
-    case 2:
-      if (auto r = sensor::ipmi_sensor_main(std::move(intf)); !r) report(r.error().message());
-      break;
-    case 3:
-      if (auto r = sdr::ipmi_sdr_main(std::get<3>(std::move(command)), std::move(intf)); !r) {
-        report(r.error().message());
-      }
-      break;
-    case 4:
-      // The user group reports its own failures plainly.
-      if (auto r = user::ipmi_user_main(std::get<4>(std::move(command)), std::move(intf)); !r) {
-        output::eprint("{}\n", r.error().message());
-      }
-      break;
-    case 5:
-      if (auto r = lan::ipmi_lan_main(std::get<5>(std::move(command)), std::move(intf)); !r) {
-        report(r.error().message());
-      }
-      break;
-    case 6:
-      output::err("not implemented\n");
-      return 1;
-    case 7:
-      if (auto r = sel::ipmi_sel_main(std::get<7>(std::move(command)), std::move(intf)); !r) {
-        report(r.error().message());
-      }
-      break;
-  }
-  return 0;
+  return std::visit(
+      Overloaded{
+          [&](chassis::ChassisCommand cmd) {
+            return finish(chassis::ipmi_chassis_main(std::move(cmd), std::move(intf)));
+          },
+          [&](mc::McCommand cmd) { return finish(mc::ipmi_mc_main(std::move(cmd), std::move(intf))); },
+          [&](std::optional<sensor::SensorCommand>) { return finish(sensor::ipmi_sensor_main(std::move(intf))); },
+          [&](sdr::SdrCommand cmd) { return finish(sdr::ipmi_sdr_main(std::move(cmd), std::move(intf))); },
+          [&](user::UserCommand cmd) {
+            // The user group reports its own failures plainly.
+            if (auto r = user::ipmi_user_main(std::move(cmd), std::move(intf)); !r) {
+              output::eprint("{}\n", r.error().message());
+            }
+            return 0;
+          },
+          [&](lan::LanCommand cmd) { return finish(lan::ipmi_lan_main(std::move(cmd), std::move(intf))); },
+          [](cli::SolCommand) {
+            output::err("not implemented\n");
+            return 1;
+          },
+          [&](sel::SelCommand cmd) { return finish(sel::ipmi_sel_main(std::move(cmd), std::move(intf))); },
+      },
+      std::move(command));
 }
 
 }  // namespace

@@ -372,28 +372,8 @@ void take_secret_positionals(const std::vector<const Node*>& chain, const std::v
   }
 }
 
-}  // namespace
-
-std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vector<std::string>& args,
-                                             std::vector<SecretPosition>* secret_positions) {
-  const std::vector<std::string> root_path{root.name()};
-  if (args.size() <= 1) {
-    return std::unexpected(ParseError(ErrorKind::MissingSubcommandHelp, "", help_text(root, root_path)));
-  }
-
-  const RootScan scan = scan_root(root, args);
-  if (secret_positions != nullptr) *secret_positions = scan.secrets;
-  if (scan.request == ErrorKind::DisplayHelp) {
-    return std::unexpected(ParseError(ErrorKind::DisplayHelp, "", help_text(root, root_path)));
-  }
-  if (scan.request == ErrorKind::DisplayVersion) {
-    return std::unexpected(ParseError(ErrorKind::DisplayVersion, "",
-                                      fmt::format("{} {}\n", root.name(), root.version_text())));
-  }
-
-  // The words CLI11 sees, without the program name.
-  std::vector<std::string> tokens(args.begin() + 1, args.end());
-  SecretValues secrets;
+// Takes the secret values out of the words CLI11 sees and keeps them aside.
+void hide_secrets(std::vector<std::string>& tokens, const RootScan& scan, SecretValues& secrets) {
   for (std::size_t k = 0; k < scan.secrets.size(); ++k) {
     const auto& s = scan.secrets[k];
     std::string& tok = tokens[s.arg_index - 1];
@@ -401,55 +381,63 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
     wipe_bytes(tok.data() + s.offset, s.length);
     tok.replace(s.offset, s.length, kSecretPlaceholder);
   }
-  if (!scan.stopped && scan.group_index < args.size()) {
-    bool values_only = false;
-    std::vector<std::string> rest;
-    for (std::size_t i = scan.group_index; i < args.size(); ++i) {
-      const std::string& tok = tokens[i - 1];
-      if (values_only) {
-        rest.push_back(std::string(kValueMark) + tok);
-      } else if (tok == "--") {
-        values_only = true;
-      } else {
-        if (looks_like_number_option(tok) && i > scan.group_index) {
-          return std::unexpected(usage(fmt::format("unexpected argument '{}' found", tok), root, root_path));
-        }
-        rest.push_back(tok);
+}
+
+// Marks the words of the group after "--" as plain values, and refuses a
+// number-like option word inside the group.
+std::optional<ParseError> mark_group_values(std::vector<std::string>& tokens, const std::vector<std::string>& args,
+                                            const RootScan& scan, const Command& root,
+                                            const std::vector<std::string>& root_path) {
+  if (scan.stopped || scan.group_index >= args.size()) return std::nullopt;
+  bool values_only = false;
+  std::vector<std::string> rest;
+  for (std::size_t i = scan.group_index; i < args.size(); ++i) {
+    const std::string& tok = tokens[i - 1];
+    if (values_only) {
+      rest.push_back(std::string(kValueMark) + tok);
+    } else if (tok == "--") {
+      values_only = true;
+    } else {
+      if (looks_like_number_option(tok) && i > scan.group_index) {
+        return usage(fmt::format("unexpected argument '{}' found", tok), root, root_path);
       }
-    }
-    tokens.resize(scan.group_index - 1);
-    tokens.insert(tokens.end(), rest.begin(), rest.end());
-    if (scan.group_index < args.size() && args[scan.group_index] == "--") {
-      // Nothing of the root takes plain values.
-      if (tokens.size() > scan.group_index - 1) {
-        return std::unexpected(
-            usage(fmt::format("unexpected argument '{}' found", unmark(tokens[scan.group_index - 1])), root,
-                  root_path));
-      }
+      rest.push_back(tok);
     }
   }
+  tokens.resize(scan.group_index - 1);
+  tokens.insert(tokens.end(), rest.begin(), rest.end());
+  if (scan.group_index < args.size() && args[scan.group_index] == "--") {
+    // Nothing of the root takes plain values.
+    if (tokens.size() > scan.group_index - 1) {
+      return usage(fmt::format("unexpected argument '{}' found", unmark(tokens[scan.group_index - 1])), root,
+                   root_path);
+    }
+  }
+  return std::nullopt;
+}
 
-  CLI::App app{"", root.name()};
-  std::vector<ValueFailure> failures;
-  Node tree;
-  build(tree, root, &app, root_path, failures);
-
+// What CLI11 made of the words: an error that stops the parse, and a value
+// missing at the end of the words, which stops CLI11 where it stands.
+struct EngineResult {
   std::optional<std::string> engine_error;
-  // A value missing at the end of the words stops CLI11 where it stands.
   std::optional<std::string> value_missing;
+};
+
+EngineResult run_engine(CLI::App& app, std::vector<std::string> tokens) {
+  EngineResult result;
   try {
     std::reverse(tokens.begin(), tokens.end());
     app.parse(tokens);
   } catch (const CLI::ArgumentMismatch& e) {
-    value_missing = e.what();
+    result.value_missing = e.what();
   } catch (const CLI::Error& e) {
-    engine_error = e.what();
+    result.engine_error = e.what();
   }
+  return result;
+}
 
-  const auto chain = matched_chain(tree);
-  take_secret_positionals(chain, args, scan.group_index, secrets, secret_positions);
-
-  // A help subcommand prints the help of the command its words name.
+// A help subcommand prints the help of the command its words name.
+std::optional<ParseError> help_request(const std::vector<const Node*>& chain) {
   for (std::size_t i = 0; i < chain.size(); ++i) {
     const Node& node = *chain[i];
     if (node.help == nullptr || !node.help->parsed()) continue;
@@ -458,15 +446,17 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
     for (const auto& raw : node.help_path->results()) {
       const auto word = unmark(raw);
       const Command* sub = target->find_subcommand(word);
-      if (sub == nullptr) {
-        return std::unexpected(usage(fmt::format("unrecognized subcommand '{}'", word), *target, path));
-      }
+      if (sub == nullptr) return usage(fmt::format("unrecognized subcommand '{}'", word), *target, path);
       target = sub;
       path.push_back(sub->name());
     }
-    return std::unexpected(ParseError(ErrorKind::DisplayHelp, "", help_text(*target, path)));
+    return ParseError(ErrorKind::DisplayHelp, "", help_text(*target, path));
   }
+  return std::nullopt;
+}
 
+// A word where a subcommand was expected.
+std::optional<ParseError> unknown_subcommand(const std::vector<const Node*>& chain) {
   for (std::size_t i = 0; i < chain.size(); ++i) {
     const Node& node = *chain[i];
     if (node.catch_all == nullptr || node.catch_all->count() == 0) continue;
@@ -474,84 +464,93 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
     const auto word = unmark(raw);
     const auto path = chain_path(chain, i);
     if (raw.starts_with(kValueMark)) {
-      return std::unexpected(usage(fmt::format("unexpected argument '{}' found", word), *node.def, path));
+      return usage(fmt::format("unexpected argument '{}' found", word), *node.def, path);
     }
     const auto message = fmt::format("unrecognized subcommand '{}'", word);
-    return std::unexpected(ParseError(ErrorKind::UnrecognizedSubcommand, word,
-                                      render_error(message, *node.def, path, suggest_subcommand(*node.def, word))));
+    return ParseError(ErrorKind::UnrecognizedSubcommand, word,
+                      render_error(message, *node.def, path, suggest_subcommand(*node.def, word)));
   }
+  return std::nullopt;
+}
 
-  if (!failures.empty()) {
-    const auto& f = failures.front();
-    return std::unexpected(usage(fmt::format("invalid value '{}' for '{}': {}", f.value, arg_display(*f.arg), f.reason),
-                                 *f.node->def, f.node->path));
-  }
+std::optional<ParseError> invalid_value(const std::vector<ValueFailure>& failures) {
+  if (failures.empty()) return std::nullopt;
+  const auto& f = failures.front();
+  return usage(fmt::format("invalid value '{}' for '{}': {}", f.value, arg_display(*f.arg), f.reason), *f.node->def,
+               f.node->path);
+}
 
+std::optional<ParseError> unexpected_argument(const std::vector<const Node*>& chain) {
   for (std::size_t i = 0; i < chain.size(); ++i) {
     const auto extra = chain[i]->app->remaining(false);
     if (!extra.empty()) {
-      return std::unexpected(usage(fmt::format("unexpected argument '{}' found", unmark(extra.front())),
-                                   *chain[i]->def, chain_path(chain, i)));
+      return usage(fmt::format("unexpected argument '{}' found", unmark(extra.front())), *chain[i]->def,
+                   chain_path(chain, i));
     }
   }
+  return std::nullopt;
+}
 
+// An option given twice where it holds one value, or with one it excludes.
+std::optional<ParseError> repeated_or_conflicting(const std::vector<const Node*>& chain) {
   for (std::size_t i = 0; i < chain.size(); ++i) {
     const Node& node = *chain[i];
     for (const auto& [a, opt] : node.options) {
       const bool single = a->get_action() == Action::Set || a->get_action() == Action::Flag;
       if (single && opt->count() > 1) {
-        return std::unexpected(usage(fmt::format("the argument '{}' cannot be used multiple times", arg_display(*a)),
-                                     *node.def, chain_path(chain, i)));
+        return usage(fmt::format("the argument '{}' cannot be used multiple times", arg_display(*a)), *node.def,
+                     chain_path(chain, i));
       }
       for (const auto& other : a->conflicts()) {
         const Arg* b = node.def->find_arg(other);
         const auto it = std::find_if(node.options.begin(), node.options.end(),
                                      [&](const auto& p) { return p.first == b; });
         if (opt->count() != 0 && it != node.options.end() && it->second->count() != 0) {
-          return std::unexpected(usage(
-              fmt::format("the argument '{}' cannot be used with '{}'", arg_display(*a), arg_display(*b)),
-              *node.def, chain_path(chain, i)));
+          return usage(fmt::format("the argument '{}' cannot be used with '{}'", arg_display(*a), arg_display(*b)),
+                       *node.def, chain_path(chain, i));
         }
       }
     }
   }
+  return std::nullopt;
+}
 
-  if (value_missing) return std::unexpected(usage(*value_missing, root, root_path));
-
-  {
-    const Node& last = *chain.back();
-    const auto path = chain_path(chain, chain.size() - 1);
-    const bool needs_sub = last.def->takes_subcommand() &&
-                           (last.def->is_required_else_help() || chain.size() == 1);
-    // Given nothing: the command's own word ends the arguments.
-    const bool given_nothing =
-        chain.size() > 1 && consumed_nothing(last) &&
-        (args.back() == last.def->name() ||
-         std::find(last.def->aliases().begin(), last.def->aliases().end(), args.back()) != last.def->aliases().end());
-    if (needs_sub && last.def->is_required_else_help() && given_nothing) {
-      return std::unexpected(ParseError(ErrorKind::MissingSubcommandHelp, "", help_text(*last.def, path)));
-    }
-    if (needs_sub) {
-      const auto message =
-          fmt::format("'{}' requires a subcommand but one was not provided", fmt::join(path, " "));
-      return std::unexpected(ParseError(ErrorKind::MissingSubcommand, message, render_error(message, *last.def, path)));
-    }
+std::optional<ParseError> missing_subcommand(const std::vector<const Node*>& chain,
+                                             const std::vector<std::string>& args) {
+  const Node& last = *chain.back();
+  const auto path = chain_path(chain, chain.size() - 1);
+  const bool needs_sub = last.def->takes_subcommand() && (last.def->is_required_else_help() || chain.size() == 1);
+  // Given nothing: the command's own word ends the arguments.
+  const bool given_nothing =
+      chain.size() > 1 && consumed_nothing(last) &&
+      (args.back() == last.def->name() ||
+       std::find(last.def->aliases().begin(), last.def->aliases().end(), args.back()) != last.def->aliases().end());
+  if (needs_sub && last.def->is_required_else_help() && given_nothing) {
+    return ParseError(ErrorKind::MissingSubcommandHelp, "", help_text(*last.def, path));
   }
+  if (needs_sub) {
+    const auto message = fmt::format("'{}' requires a subcommand but one was not provided", fmt::join(path, " "));
+    return ParseError(ErrorKind::MissingSubcommand, message, render_error(message, *last.def, path));
+  }
+  return std::nullopt;
+}
 
+std::optional<ParseError> missing_required(const std::vector<const Node*>& chain) {
   for (std::size_t i = 0; i < chain.size(); ++i) {
     const Node& node = *chain[i];
     for (const auto& [a, opt] : node.options) {
       if (a->is_required() && opt->count() == 0) {
         const auto message = fmt::format("the following required arguments were not provided:\n  {}", arg_display(*a));
-        return std::unexpected(ParseError(ErrorKind::MissingRequiredArgument, message,
-                                          render_error(message, *node.def, chain_path(chain, i))));
+        return ParseError(ErrorKind::MissingRequiredArgument, message,
+                          render_error(message, *node.def, chain_path(chain, i)));
       }
     }
   }
+  return std::nullopt;
+}
 
-  if (engine_error) return std::unexpected(usage(*engine_error, root, root_path));
-
-  // Builds the result of every matched command, deepest first.
+// Builds the result of every matched command, deepest first.
+ParseOutput collect_matches(const std::vector<const Node*>& chain, const SecretValues& secrets) {
   ParseOutput out;
   std::optional<Matches> below;
   for (std::size_t i = chain.size(); i-- > 0;) {
@@ -577,6 +576,53 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
   }
   out.matches = std::move(*below);
   return out;
+}
+
+}  // namespace
+
+std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vector<std::string>& args,
+                                             std::vector<SecretPosition>* secret_positions) {
+  const std::vector<std::string> root_path{root.name()};
+  if (args.size() <= 1) {
+    return std::unexpected(ParseError(ErrorKind::MissingSubcommandHelp, "", help_text(root, root_path)));
+  }
+
+  const RootScan scan = scan_root(root, args);
+  if (secret_positions != nullptr) *secret_positions = scan.secrets;
+  if (scan.request == ErrorKind::DisplayHelp) {
+    return std::unexpected(ParseError(ErrorKind::DisplayHelp, "", help_text(root, root_path)));
+  }
+  if (scan.request == ErrorKind::DisplayVersion) {
+    return std::unexpected(ParseError(ErrorKind::DisplayVersion, "",
+                                      fmt::format("{} {}\n", root.name(), root.version_text())));
+  }
+
+  // The words CLI11 sees, without the program name.
+  std::vector<std::string> tokens(args.begin() + 1, args.end());
+  SecretValues secrets;
+  hide_secrets(tokens, scan, secrets);
+  if (auto error = mark_group_values(tokens, args, scan, root, root_path)) return std::unexpected(std::move(*error));
+
+  CLI::App app{"", root.name()};
+  std::vector<ValueFailure> failures;
+  Node tree;
+  build(tree, root, &app, root_path, failures);
+  const EngineResult engine = run_engine(app, std::move(tokens));
+
+  const auto chain = matched_chain(tree);
+  take_secret_positionals(chain, args, scan.group_index, secrets, secret_positions);
+
+  if (auto error = help_request(chain)) return std::unexpected(std::move(*error));
+  if (auto error = unknown_subcommand(chain)) return std::unexpected(std::move(*error));
+  if (auto error = invalid_value(failures)) return std::unexpected(std::move(*error));
+  if (auto error = unexpected_argument(chain)) return std::unexpected(std::move(*error));
+  if (auto error = repeated_or_conflicting(chain)) return std::unexpected(std::move(*error));
+  if (engine.value_missing) return std::unexpected(usage(*engine.value_missing, root, root_path));
+  if (auto error = missing_subcommand(chain, args)) return std::unexpected(std::move(*error));
+  if (auto error = missing_required(chain)) return std::unexpected(std::move(*error));
+  if (engine.engine_error) return std::unexpected(usage(*engine.engine_error, root, root_path));
+
+  return collect_matches(chain, secrets);
 }
 
 }  // namespace vantorctl::cli

@@ -15,8 +15,8 @@
 #include "logging.hpp"
 #include "main.hpp"
 #include "output.hpp"
+#include "process_state.hpp"
 #include "support/fake_backoff.hpp"
-#include "support/process_state.hpp"
 #include "support/run.hpp"
 #include "text.hpp"
 
@@ -116,7 +116,7 @@ void run(const std::vector<std::string>& words, std::span<const std::uint8_t> an
   static testing::RecordingBackoff* backoff = nullptr;
   delete backoff;
   backoff = new testing::RecordingBackoff;
-  testing::reset_process_state(backoff);
+  reset_process_state(backoff);
   ::unsetenv(logging::kFilterVar);
   ::setenv(logging::kStyleVar, "never", 1);
 

@@ -18,12 +18,12 @@
 #include "logging.hpp"
 #include "main.hpp"
 #include "output.hpp"
+#include "process_state.hpp"
 #include "support/controller_intf.hpp"
 #include "support/fake_backoff.hpp"
 #include "support/fake_bmc.hpp"
 #include "support/fake_lan.hpp"
 #include "support/fake_users.hpp"
-#include "support/process_state.hpp"
 #include "support/run.hpp"
 #include "support/sdr_records.hpp"
 #include "targets.hpp"
@@ -79,7 +79,7 @@ class NullSink final : public output::Sink {
 
 std::vector<std::uint8_t> record(const Scenario& s, std::size_t variant, const std::vector<std::string>& words) {
   testing::RecordingBackoff backoff;
-  testing::reset_process_state(&backoff);
+  reset_process_state(&backoff);
   NullSink sink;
   output::set_sink(&sink);
   // A run that a user command ends goes on to the next seed.
@@ -94,7 +94,7 @@ std::vector<std::uint8_t> record(const Scenario& s, std::size_t variant, const s
   run_main(argv.argc(), argv.argv(), platform);
   output::set_sink(nullptr);
   commands::user::set_exit_hook({});
-  testing::reset_process_state(nullptr);
+  reset_process_state(nullptr);
   return seed;
 }
 

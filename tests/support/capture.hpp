@@ -6,10 +6,11 @@
 
 #include <string>
 
+#include "debug_control.hpp"
 #include "logging.hpp"
 #include "output.hpp"
+#include "process_state.hpp"
 #include "support/fake_backoff.hpp"
-#include "support/process_state.hpp"
 
 namespace vantorctl::testing {
 

@@ -7,6 +7,7 @@
 
 #include "error.hpp"
 #include "ipmi/intf.hpp"
+#include "process_state.hpp"
 
 namespace vantorctl::commands::bootparam {
 
@@ -19,10 +20,6 @@ inline constexpr std::uint8_t BOOT_PARAM_BOOT_FLAGS = 5;
 inline constexpr std::uint8_t SET_COMPLETE = 0x00;
 inline constexpr std::uint8_t SET_IN_PROGRESS = 0x01;
 inline constexpr std::uint8_t COMMIT_WRITE = 0x02;
-
-// Raised once a BMC has refused the set-in-progress write, so that the
-// writes of this process go without it.
-extern bool USE_PROGRESS;
 
 // Sends Set System Boot Options for one parameter; the response data is not
 // looked at.

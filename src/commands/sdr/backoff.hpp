@@ -4,6 +4,8 @@
 // paces the polls of a repository erasure.
 #pragma once
 
+#include "process_state.hpp"
+
 namespace vantorctl::commands::sdr {
 
 class Backoff {
@@ -17,8 +19,6 @@ class Backoff {
 // The process's random source and clock.
 Backoff& system_backoff();
 
-// Replaces the backoff (nullptr restores the system one); for tests.
-void set_backoff(Backoff* backoff);
 Backoff& backoff();
 
 // Waits a random 0 to 3 seconds.

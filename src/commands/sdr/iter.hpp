@@ -10,6 +10,7 @@
 #include "commands/sdr/sdradd.hpp"
 #include "error.hpp"
 #include "ipmi/intf.hpp"
+#include "process_state.hpp"
 #include "ipmi/record_chain.hpp"
 
 namespace vantorctl::commands::sdr {
@@ -25,11 +26,6 @@ inline constexpr std::uint8_t GET_SDR = 0x23;
 inline constexpr std::uint8_t SDR_HEADER_LEN = 5;
 // The record id that ends the chain.
 inline constexpr std::uint16_t SDR_LAST_RECORD_ID = 0xFFFF;
-
-// Number of record bytes asked for in one partial read; 0 until the first
-// body read of the process computes it from the bridging situation. Lowered
-// when the controller answers that it cannot return so many bytes.
-extern std::uint8_t SDR_MAX_READ_LEN_STATIC;
 
 // Forgets the partial-read size; for tests.
 void reset_sdr_max_read_len();

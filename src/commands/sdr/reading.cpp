@@ -90,8 +90,25 @@ std::optional<ipmi::IpmiResponse> ipmi_sdr_get_sensor_reading_ipmb(ipmi::IpmiInt
                                   owner_addr, channel);
 }
 
-std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body,
-                                                        std::uint8_t record_type) {
+namespace {
+
+// The account of one reading at verbosity 5: every line names the sensor
+// first, a name built only when the line prints.
+class ReadingTrace {
+ public:
+  explicit ReadingTrace(const SensorId& id) : id_(id) {}
+
+  template <class... Args>
+  void note(fmt::format_string<std::string, Args...> f, Args&&... args) const {
+    if (diag_enabled(5)) output::print(f, debug_string(sensor_id_text(id_)), std::forward<Args>(args)...);
+  }
+
+ private:
+  const SensorId& id_;
+};
+
+// The sensor's full or compact record with the id the reading keeps.
+std::optional<SensorReading> parse_sensor_record(std::span<const std::uint8_t> body, std::uint8_t record_type) {
   if (body.size() < SENSOR_BODY_MIN_LEN) {
     diag(5, "Failed to parse sensor record: {}\n", "Input bytes too short");
     return std::nullopt;
@@ -118,79 +135,59 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
     r.id = reading_id(rec->id_code, rec->id_string);
     r.compact_record = std::move(*rec);
   }
-  const SdrSensorCommon& sensor =
-      r.full_record ? static_cast<const SdrSensorCommon&>(*r.full_record) : *r.compact_record;
-  const std::uint8_t owner_id = sensor.owner_id;
-  const std::uint8_t owner_lun = sensor.owner_lun;
-  const std::uint8_t sensor_num = sensor.sensor_num;
-  const std::uint8_t event_type = sensor.event_type;
+  return r;
+}
 
-  // The name only matters to the diagnostics; build it when they print.
-  const auto name = [&] { return debug_string(sensor_id_text(r.id)); };
-
-  const auto rsp = ipmi_sdr_get_sensor_reading_ipmb(intf, sensor_num, owner_id, owner_lun & 0x03, owner_lun >> 4);
-  if (!rsp) {
-    if (diag_enabled(5)) output::print("Error reading sensor [{}] (#{})\n", fmt::join(r.id, ", "), sensor_num);
-    return r;
+// An answer with an error code: after a busy node, an unknown command or a
+// time-out the sensor is skipped; either way the answer carries no reading.
+void take_error_answer(const ipmi::IpmiResponse& rsp, SensorReading& r, std::uint8_t sensor_num,
+                       const ReadingTrace& trace) {
+  const std::uint8_t cc = rsp.ccode;
+  trace.note("Sensor {} (#{:02x}) reading has ccode 0x{:02x}\n", sensor_num, cc);
+  if (cc == CC_NODE_BUSY || cc == CC_INVALID_COMMAND || cc == CC_TIMEOUT) {
+    trace.note("Sensor {} (#{:02x}) has serious error 0x{:02x}, skipping\n", sensor_num, cc);
+    r.valid = false;
+    r.scanning_disabled = true;
+    r.unavailable = true;
+    return;
   }
-
-  if (rsp->ccode != 0) {
-    const std::uint8_t cc = rsp->ccode;
-    if (diag_enabled(5)) output::print("Sensor {} (#{:02x}) reading has ccode 0x{:02x}\n", name(), sensor_num, cc);
-    if (cc == CC_NODE_BUSY || cc == CC_INVALID_COMMAND || cc == CC_TIMEOUT) {
-      if (diag_enabled(5)) {
-        output::print("Sensor {} (#{:02x}) has serious error 0x{:02x}, skipping\n", name(), sensor_num, cc);
-      }
-      r.valid = false;
-      r.scanning_disabled = true;
-      r.unavailable = true;
-      return r;
-    }
-    if (diag_enabled(5)) {
-      output::print("Sensor {} (#{:02x}) has non-fatal error 0x{:02x}, continuing\n", name(), sensor_num, cc);
-    }
-    if (rsp->data_len <= 0) {
-      if (diag_enabled(5)) {
-        output::print("Sensor {} response length {} < 2, but may still have reading in data[0]\n", name(),
-                      rsp->data_len);
-        output::print("Sensor {} has no data, returning with invalid reading\n", name());
-      }
-    }
-    // An answer with an error code carries no reading: its bytes are not the
-    // sensor's.
-    return r;
+  trace.note("Sensor {} (#{:02x}) has non-fatal error 0x{:02x}, continuing\n", sensor_num, cc);
+  if (rsp.data_len <= 0) {
+    trace.note("Sensor {} response length {} < 2, but may still have reading in data[0]\n", rsp.data_len);
+    trace.note("Sensor {} has no data, returning with invalid reading\n");
   }
+}
 
-  const ipmi::ByteReader data(rsp->bytes());
+// The status byte's unavailable and scanning bits.
+void take_status(const ipmi::ByteReader& data, SensorReading& r, std::uint8_t sensor_num,
+                 const ReadingTrace& trace) {
+  if (data.size() < 2) return;
+  const std::uint8_t status = data.u8(1);
+  if ((status & READING_UNAVAILABLE) != 0) {
+    r.unavailable = true;
+    trace.note("Sensor {} reading unavailable (data[1]=0x{:02x}), but continuing\n", status);
+  }
+  if ((status & SCANNING_ENABLED) == 0) {
+    r.scanning_disabled = true;
+    trace.note("Sensor {} (#{:02x}) scanning disabled (data[1]=0x{:02x}), but continuing\n", sensor_num, status);
+  }
+}
+
+// The raw reading, the status bits and the states of a Get Sensor Reading
+// answer; false when the answer holds no byte at all.
+bool take_reading(const ipmi::ByteReader& data, SensorReading& r, std::uint8_t sensor_num,
+                  std::uint8_t event_type, const ReadingTrace& trace) {
   if (data.size() < 2) {
-    if (diag_enabled(5)) {
-      output::print("Sensor {} response length {} < 2, but may still have reading in data[0]\n", name(), data.size());
-    }
+    trace.note("Sensor {} response length {} < 2, but may still have reading in data[0]\n", data.size());
     if (data.empty()) {
-      if (diag_enabled(5)) output::print("Sensor {} has no data, returning with invalid reading\n", name());
-      return r;
+      trace.note("Sensor {} has no data, returning with invalid reading\n");
+      return false;
     }
     r.valid = true;
     r.raw = data.u8(0);
-    if (diag_enabled(5)) output::print("Sensor {} using data[0]={} despite short response\n", name(), data.u8(0));
+    trace.note("Sensor {} using data[0]={} despite short response\n", data.u8(0));
   }
-
-  if (data.size() >= 2) {
-    const std::uint8_t status = data.u8(1);
-    if ((status & READING_UNAVAILABLE) != 0) {
-      r.unavailable = true;
-      if (diag_enabled(5)) {
-        output::print("Sensor {} reading unavailable (data[1]=0x{:02x}), but continuing\n", name(), status);
-      }
-    }
-    if ((status & SCANNING_ENABLED) == 0) {
-      r.scanning_disabled = true;
-      if (diag_enabled(5)) {
-        output::print("Sensor {} (#{:02x}) scanning disabled (data[1]=0x{:02x}), but continuing\n", name(), sensor_num,
-                      status);
-      }
-    }
-  }
+  take_status(data, r, sensor_num, trace);
 
   const std::uint8_t raw = data.u8(0);
   // 0xFF is no reading at all; a zero from a threshold sensor that is not
@@ -198,24 +195,24 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
   const bool invalid = raw == 0xFF || (raw == 0 && data.size() >= 2 && event_type == EVENT_TYPE_THRESHOLD &&
                                        (r.unavailable || r.scanning_disabled));
   if (invalid) {
-    if (diag_enabled(5)) {
-      output::print("Sensor {} (#{:02x}) has invalid reading 0x{:02x}, marking as unavailable\n", name(), sensor_num,
-                    raw);
-    }
+    trace.note("Sensor {} (#{:02x}) has invalid reading 0x{:02x}, marking as unavailable\n", sensor_num, raw);
     r.valid = false;
     r.unavailable = true;
   } else {
     r.valid = true;
     r.raw = raw;
-    if (diag_enabled(5)) {
-      output::print("Sensor {} (#{:02x}) reading set: {} (data[0]=0x{:02x}) valid={} unavailable={} disabled={}\n",
-                    name(), sensor_num, raw, raw, r.valid, r.unavailable, r.scanning_disabled);
-    }
+    trace.note("Sensor {} (#{:02x}) reading set: {} (data[0]=0x{:02x}) valid={} unavailable={} disabled={}\n",
+               sensor_num, raw, raw, r.valid, r.unavailable, r.scanning_disabled);
   }
 
   if (data.size() >= 3) r.state1 = data.u8(2);
   if (data.size() >= 4) r.state2 = data.u8(3);
+  return true;
+}
 
+// Converts an analog reading into its value and unit; a non-linear
+// threshold sensor first needs the factors for this very reading.
+void convert_analog(ipmi::IpmiIntf& intf, SensorReading& r, const ReadingTrace& trace) {
   bool analog = has_analog_reading(r);
   if (analog && r.full_record->event_type == EVENT_TYPE_THRESHOLD &&
       r.full_record->linearization >= LINEARIZATION_NONLINEAR_FIRST &&
@@ -226,22 +223,48 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
     }
   }
   if (!analog) {
-    if (diag_enabled(5)) output::print("Sensor {} does not have analog reading\n", name());
-    return r;
+    trace.note("Sensor {} does not have analog reading\n");
+    return;
   }
 
   const auto& rec = *r.full_record;
   r.has_analog = true;
-  if (diag_enabled(5)) output::print("Sensor {} has analog reading, converting value {}\n", name(), r.raw);
+  trace.note("Sensor {} has analog reading, converting value {}\n", r.raw);
   if (r.valid) {
     r.value = rec.sdr_convert_sensor_reading(r.raw);
-    if (diag_enabled(5)) {
-      output::print("Sensor {} converted value: {} -> {}\n", name(), r.raw, format_shortest(r.value));
-    }
+    trace.note("Sensor {} converted value: {} -> {}\n", r.raw, format_shortest(r.value));
   }
   r.units = ipmi_sdr_get_unit_string((rec.units1 & 0x01) != 0, (rec.units1 >> 1) & 0x03, rec.units2, rec.units3);
-  if (diag_enabled(5)) output::print("Sensor {} units: {}\n", name(), r.units);
-  return r;
+  trace.note("Sensor {} units: {}\n", r.units);
+}
+
+}  // namespace
+
+std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body,
+                                                        std::uint8_t record_type) {
+  auto parsed = parse_sensor_record(body, record_type);
+  if (!parsed) return std::nullopt;
+  SensorReading& r = *parsed;
+  const SdrSensorCommon& sensor =
+      r.full_record ? static_cast<const SdrSensorCommon&>(*r.full_record) : *r.compact_record;
+  const std::uint8_t owner_id = sensor.owner_id;
+  const std::uint8_t owner_lun = sensor.owner_lun;
+  const std::uint8_t sensor_num = sensor.sensor_num;
+  const std::uint8_t event_type = sensor.event_type;
+  const ReadingTrace trace(r.id);
+
+  const auto rsp = ipmi_sdr_get_sensor_reading_ipmb(intf, sensor_num, owner_id, owner_lun & 0x03, owner_lun >> 4);
+  if (!rsp) {
+    if (diag_enabled(5)) output::print("Error reading sensor [{}] (#{})\n", fmt::join(r.id, ", "), sensor_num);
+    return parsed;
+  }
+  if (rsp->ccode != 0) {
+    take_error_answer(*rsp, r, sensor_num, trace);
+    return parsed;
+  }
+  if (!take_reading(rsp->bytes(), r, sensor_num, event_type, trace)) return parsed;
+  convert_analog(intf, r, trace);
+  return parsed;
 }
 
 }  // namespace vantorctl::commands::sdr

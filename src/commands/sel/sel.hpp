@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/command.hpp"
+#include "process_state.hpp"
 #include "error.hpp"
 #include "ipmi/intf.hpp"
 
@@ -48,13 +49,6 @@ std::expected<void, Error> ipmi_sel_list(ipmi::IpmiIntf& intf, const std::option
 // Lists the first n records when n > 0, the last -n when n < 0, every record
 // when n is 0.
 std::expected<void, Error> ipmi_sel_savelist_entries(ipmi::IpmiIntf& intf, std::int64_t count, bool extended);
-
-// The board number of the controller, asked once per process by the first
-// listing; 0xFFFFFF until then.
-inline constexpr std::uint32_t OEM_CACHE_UNSET = 0xFFFFFF;
-extern thread_local std::uint32_t OEM_CACHE;
-// The whole response area of the first successful Get Device ID, once asked.
-extern thread_local std::optional<std::vector<std::uint8_t>> DEVICE_INFO_CACHE;
 
 // Forgets both caches; for tests.
 void reset_sel_caches();

@@ -12,6 +12,7 @@
 #include "commands/user/user.hpp"
 #include "error.hpp"
 #include "ipmi/intf.hpp"
+#include "process_state.hpp"
 #include "secret.hpp"
 
 namespace vantorctl::commands::user {
@@ -19,11 +20,7 @@ namespace vantorctl::commands::user {
 // Set User Password operations (bits 1-0 of data byte 1).
 enum class PasswordOperation : std::uint8_t { Disable = 0, Enable = 1, Set = 2, Test = 3 };
 
-// Ends the whole run with a status, after standard output is flushed. Tests
-// install a hook that records the status and returns; the caller then
-// returns success at once.
-using ExitHook = std::function<void(int status)>;
-void set_exit_hook(ExitHook hook);  // an empty hook restores the process exit
+// Ends the whole run with a status through the exit hook.
 void end_run(int status);
 
 std::expected<void, Error> ipmi_user_set_main(ipmi::IpmiIntf& intf, UserSetCommand cmd);

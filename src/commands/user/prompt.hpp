@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "process_state.hpp"
 #include "secret.hpp"
 
 namespace vantorctl::commands::user {
@@ -21,8 +22,7 @@ class PasswordPrompt {
 // The prompt on /dev/tty, with echo off while the line is typed.
 PasswordPrompt& terminal_prompt();
 
-// The prompt in use; tests replace it (nullptr restores the terminal).
+// The prompt in use.
 PasswordPrompt& password_prompt();
-void set_password_prompt(PasswordPrompt* prompt);
 
 }  // namespace vantorctl::commands::user

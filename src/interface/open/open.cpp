@@ -15,19 +15,16 @@
 #include "ipmi/ipmi.hpp"
 #include "logging.hpp"
 #include "output.hpp"
+#include "process_state.hpp"
 #include "text.hpp"
 
 namespace vantorctl::interface::open {
 
-namespace {
-
-// Message id of the next request.
 std::atomic<std::uint32_t> CURR_SEQ{0};
-// The fixed block of diagnostics at open is printed once per process; its
-// texts do not depend on the actual exchange.
 std::atomic<bool> DEBUG_INFO_PRINTED{false};
-// Re-entry guard of the manufacturer query.
 std::atomic<bool> GETTING_OEM{false};
+
+namespace {
 
 constexpr unsigned kAddrLen = 8;
 constexpr long kWaitSeconds = 15;
@@ -241,102 +238,118 @@ void OpenIntf::print_debug_info() const {
   output::out(fixed_block(VERBOSE_LEVEL, manufacturer_));
 }
 
-std::optional<ipmi::IpmiResponse> OpenIntf::sendrecv(const ipmi::IpmiRequest& req) {
-  std::array<std::uint8_t, ipmi::kResponseAreaSize> received{};
+namespace {
+
+// One request as handed to the driver, with the addresses and the Send
+// Message data it points at.
+struct OutgoingMessage {
+  OutgoingMessage() = default;
+  OutgoingMessage(const OutgoingMessage&) = delete;
+  OutgoingMessage& operator=(const OutgoingMessage&) = delete;
+
   ipmi_system_interface_addr bmc_addr{};
-  bmc_addr.addr_type = IPMI_SYSTEM_INTERFACE_ADDR_TYPE;
-  bmc_addr.channel = IPMI_BMC_CHANNEL;
-  bmc_addr.lun = req.lun();
   ipmi_ipmb_addr ipmb_addr{};
-  ipmb_addr.addr_type = IPMI_IPMB_ADDR_TYPE;
-  ipmb_addr.channel = static_cast<short>(context_.target_channel & 0x0F);
-  ipmb_addr.slave_addr = static_cast<unsigned char>(context_.target_addr);
-  ipmb_addr.lun = req.lun();
-
-  if (!opened_ && !open()) return std::nullopt;
-
-  if (diag_enabled(3)) {
-    output::print("OpenIPMI Request Message Header:\n");
-    output::print("  netfn     = 0x{:x}\n", req.netfn());
-    output::print("  cmd       = 0x{:x}\n", req.cmd);
-    if (!req.data.empty()) output::out(request_dump(req) + "\n");
-  }
-
+  ipmi_ipmb_addr transit_addr{};
+  std::vector<std::uint8_t> send_message;
   ipmi_req request{};
-  request.addr = reinterpret_cast<unsigned char*>(&bmc_addr);
+  // Sent inside Send Message to a transit controller.
+  bool bridged = false;
+};
+
+// One message taken from the driver, with the address area it points at.
+struct ReceivedMessage {
+  ReceivedMessage() = default;
+  ReceivedMessage(const ReceivedMessage&) = delete;
+  ReceivedMessage& operator=(const ReceivedMessage&) = delete;
+
+  std::array<std::uint8_t, ipmi::kResponseAreaSize> data{};
+  std::array<unsigned char, kRecvAddrLen> addr{};
+  ipmi_recv recv{};
+  std::size_t length = 0;
+};
+
+void print_request_header(const ipmi::IpmiRequest& req) {
+  if (!diag_enabled(3)) return;
+  output::print("OpenIPMI Request Message Header:\n");
+  output::print("  netfn     = 0x{:x}\n", req.netfn());
+  output::print("  cmd       = 0x{:x}\n", req.cmd);
+  if (!req.data.empty()) output::out(request_dump(req) + "\n");
+}
+
+// The request goes to the BMC itself, to an IPMB target, or through a
+// transit controller wrapped in Send Message.
+void build_request(OutgoingMessage& msg, const ipmi::IpmiRequest& req, const ipmi::IpmiContext& ctx) {
+  msg.bmc_addr.addr_type = IPMI_SYSTEM_INTERFACE_ADDR_TYPE;
+  msg.bmc_addr.channel = IPMI_BMC_CHANNEL;
+  msg.bmc_addr.lun = req.lun();
+  msg.ipmb_addr.addr_type = IPMI_IPMB_ADDR_TYPE;
+  msg.ipmb_addr.channel = static_cast<short>(ctx.target_channel & 0x0F);
+  msg.ipmb_addr.slave_addr = static_cast<unsigned char>(ctx.target_addr);
+  msg.ipmb_addr.lun = req.lun();
+
+  ipmi_req& request = msg.request;
+  request.addr = reinterpret_cast<unsigned char*>(&msg.bmc_addr);
   request.addr_len = kAddrLen;
   request.msg.netfn = req.netfn();
   request.msg.cmd = req.cmd;
   request.msg.data_len = req.data_len();
   request.msg.data = req.data.empty() ? nullptr : const_cast<unsigned char*>(req.data.data());
 
-  bool bridged = false;
-  std::vector<std::uint8_t> send_message;
-  ipmi_ipmb_addr transit_addr{};
-  if (context_.target_addr != 0 && context_.target_addr != context_.my_addr) {
-    request.addr = reinterpret_cast<unsigned char*>(&ipmb_addr);
-    logging::info(LOG_TARGET, "Sending request 0x{:x} to IPMB target @ 0x{:x}:0x{:x} (from 0x{:x})", req.cmd,
-                  context_.target_addr, context_.target_channel, context_.my_addr);
-    const auto transit = context_.transit_addr();
-    if (transit != 0 && transit != context_.my_addr) {
-      bridged = true;
-      logging::info(LOG_TARGET,
-                    "Encapsulating data sent to end target [0x{:02x},0x{:02x}] using transit [0x{:02x},0x{:02x}] "
-                    "from 0x{:x}",
-                    0x40 | context_.target_channel, context_.target_addr, context_.transit_channel(), transit,
-                    context_.my_addr);
-      send_message = send_message_frame(req, context_);
-      transit_addr.addr_type = IPMI_IPMB_ADDR_TYPE;
-      transit_addr.channel = static_cast<short>(context_.transit_channel() & 0x0F);
-      transit_addr.slave_addr = static_cast<unsigned char>(transit);
-      transit_addr.lun = req.lun();
-      request.addr = reinterpret_cast<unsigned char*>(&transit_addr);
-      request.msg.netfn = ipmi::NETFN_APP;
-      request.msg.cmd = ipmi::IPMI_SEND_MESSAGE;
-      request.msg.data_len = static_cast<unsigned short>(send_message.size());
-      request.msg.data = send_message.data();
-    }
-  }
+  if (ctx.target_addr == 0 || ctx.target_addr == ctx.my_addr) return;
+  request.addr = reinterpret_cast<unsigned char*>(&msg.ipmb_addr);
+  logging::info(LOG_TARGET, "Sending request 0x{:x} to IPMB target @ 0x{:x}:0x{:x} (from 0x{:x})", req.cmd,
+                ctx.target_addr, ctx.target_channel, ctx.my_addr);
+  const auto transit = ctx.transit_addr();
+  if (transit == 0 || transit == ctx.my_addr) return;
+  msg.bridged = true;
+  logging::info(LOG_TARGET,
+                "Encapsulating data sent to end target [0x{:02x},0x{:02x}] using transit [0x{:02x},0x{:02x}] "
+                "from 0x{:x}",
+                0x40 | ctx.target_channel, ctx.target_addr, ctx.transit_channel(), transit, ctx.my_addr);
+  msg.send_message = send_message_frame(req, ctx);
+  msg.transit_addr.addr_type = IPMI_IPMB_ADDR_TYPE;
+  msg.transit_addr.channel = static_cast<short>(ctx.transit_channel() & 0x0F);
+  msg.transit_addr.slave_addr = static_cast<unsigned char>(transit);
+  msg.transit_addr.lun = req.lun();
+  request.addr = reinterpret_cast<unsigned char*>(&msg.transit_addr);
+  request.msg.netfn = ipmi::NETFN_APP;
+  request.msg.cmd = ipmi::IPMI_SEND_MESSAGE;
+  request.msg.data_len = static_cast<unsigned short>(msg.send_message.size());
+  request.msg.data = msg.send_message.data();
+}
 
-  const std::uint32_t msgid = CURR_SEQ.fetch_add(1);
-  request.msgid = msgid;
-  if (const int r = device_.ioctl(fd_, IPMICTL_SEND_COMMAND, &request); r < 0) {
-    logging::error(LOG_TARGET, "Unable to send command: {}", errno_text(-r));
-    return std::nullopt;
-  }
-
+// Waits for the response carrying our message id; false when none comes.
+bool await_answer(IpmiDevice& device, int fd, std::uint32_t msgid, ReceivedMessage& msg) {
   // One time-out and one descriptor set for the whole wait, so that the time
   // spent on skipped messages counts against it.
   timeval timeout{kWaitSeconds, 0};
   fd_set read_set;
   FD_ZERO(&read_set);
-  FD_SET(fd_, &read_set);
+  FD_SET(fd, &read_set);
 
-  std::array<unsigned char, kRecvAddrLen> recv_addr{};
-  ipmi_recv recv{};
-  std::size_t length = 0;
   for (;;) {
-    const int ready = device_.select(fd_, &read_set, &timeout);
+    const int ready = device.select(fd, &read_set, &timeout);
     if (ready < 0) {
       if (ready == -EINTR) continue;
       logging::error(LOG_TARGET, "I/O Error: {}", errno_text(-ready));
-      return std::nullopt;
+      return false;
     }
-    if (ready == 0 || !FD_ISSET(fd_, &read_set)) {
+    if (ready == 0 || !FD_ISSET(fd, &read_set)) {
       logging::error(LOG_TARGET, "No data available");
-      return std::nullopt;
+      return false;
     }
 
+    ipmi_recv& recv = msg.recv;
     recv = ipmi_recv{};
-    recv_addr.fill(0);
-    recv.addr = recv_addr.data();
+    msg.addr.fill(0);
+    recv.addr = msg.addr.data();
     recv.addr_len = kRecvAddrLen;
-    recv.msg.data = received.data();
-    recv.msg.data_len = static_cast<unsigned short>(received.size());
+    recv.msg.data = msg.data.data();
+    recv.msg.data_len = static_cast<unsigned short>(msg.data.size());
     // A longer answer is cut to the buffer and still used.
-    if (const int r = device_.ioctl(fd_, IPMICTL_RECEIVE_MSG_TRUNC, &recv); r < 0 && r != -EMSGSIZE) {
+    if (const int r = device.ioctl(fd, IPMICTL_RECEIVE_MSG_TRUNC, &recv); r < 0 && r != -EMSGSIZE) {
       output::eprint("Unable to receive msg:{}\n", errno_text(-r));
-      return std::nullopt;
+      return false;
     }
     // Asynchronous events and commands share the queue: only responses answer.
     if (recv.recv_type != IPMI_RESPONSE_RECV_TYPE) continue;
@@ -344,37 +357,66 @@ std::optional<ipmi::IpmiResponse> OpenIntf::sendrecv(const ipmi::IpmiRequest& re
       logging::error(LOG_TARGET, "Received a response with unexpected ID {} vs. {}", recv.msgid, msgid);
       continue;
     }
-    length = std::min<std::size_t>(recv.msg.data_len, received.size());
-    break;
+    msg.length = std::min<std::size_t>(recv.msg.data_len, msg.data.size());
+    return true;
+  }
+}
+
+void print_received(const ReceivedMessage& msg) {
+  if (!diag_enabled(5)) return;
+  ipmi_addr addr{};
+  std::memcpy(&addr, msg.addr.data(), std::min(sizeof(addr), msg.addr.size()));
+  output::print("Got message:\n");
+  output::print("  type      = {}\n", msg.recv.recv_type);
+  output::print("  channel   = {:#x}\n", addr.channel);
+  output::print("  msgid     = {}\n", msg.recv.msgid);
+  output::print("  netfn     = {:#x}\n", msg.recv.msg.netfn);
+  output::print("  cmd       = {:#x}\n", msg.recv.msg.cmd);
+  if (msg.length > 0) {
+    output::print("  data_len  = {}\n", msg.length);
+    output::print("  data      = {}\n", debug_hex_bytes({msg.data.data(), msg.length}));
+  }
+}
+
+// The end target's response out of the transit's Send Message answer;
+// nothing when the answer is too short to carry one.
+std::optional<std::span<const std::uint8_t>> unwrap_bridged(std::span<const std::uint8_t> answer,
+                                                             const ipmi::IpmiContext& ctx) {
+  logging::info(LOG_TARGET, "Decapsulating data received from transit IPMB target @ 0x{:x}", ctx.transit_addr());
+  if (answer.empty() || answer[0] != 0) return answer;
+  // Send Message's completion code and the end target's IPMB header in
+  // front, its checksum behind: a shorter answer carries no response.
+  constexpr std::size_t kHeader = 7;
+  constexpr std::size_t kFrameOverhead = kHeader + 1;
+  if (answer.size() < kFrameOverhead) return std::nullopt;
+  return answer.subspan(kHeader, answer.size() - kFrameOverhead);
+}
+
+}  // namespace
+
+std::optional<ipmi::IpmiResponse> OpenIntf::sendrecv(const ipmi::IpmiRequest& req) {
+  if (!opened_ && !open()) return std::nullopt;
+
+  print_request_header(req);
+  OutgoingMessage outgoing;
+  build_request(outgoing, req, context_);
+
+  const std::uint32_t msgid = CURR_SEQ.fetch_add(1);
+  outgoing.request.msgid = msgid;
+  if (const int r = device_.ioctl(fd_, IPMICTL_SEND_COMMAND, &outgoing.request); r < 0) {
+    logging::error(LOG_TARGET, "Unable to send command: {}", errno_text(-r));
+    return std::nullopt;
   }
 
-  if (diag_enabled(5)) {
-    ipmi_addr addr{};
-    std::memcpy(&addr, recv_addr.data(), std::min(sizeof(addr), recv_addr.size()));
-    output::print("Got message:\n");
-    output::print("  type      = {}\n", recv.recv_type);
-    output::print("  channel   = {:#x}\n", addr.channel);
-    output::print("  msgid     = {}\n", recv.msgid);
-    output::print("  netfn     = {:#x}\n", recv.msg.netfn);
-    output::print("  cmd       = {:#x}\n", recv.msg.cmd);
-    if (length > 0) {
-      output::print("  data_len  = {}\n", length);
-      output::print("  data      = {}\n", debug_hex_bytes({received.data(), length}));
-    }
-  }
+  ReceivedMessage received;
+  if (!await_answer(device_, fd_, msgid, received)) return std::nullopt;
+  print_received(received);
 
-  std::span<const std::uint8_t> answer(received.data(), length);
-  if (bridged) {
-    logging::info(LOG_TARGET, "Decapsulating data received from transit IPMB target @ 0x{:x}",
-                  context_.transit_addr());
-    if (!answer.empty() && answer[0] == 0) {
-      // Send Message's completion code and the end target's IPMB header in
-      // front, its checksum behind: a shorter answer carries no response.
-      constexpr std::size_t kHeader = 7;
-      constexpr std::size_t kFrameOverhead = kHeader + 1;
-      if (answer.size() < kFrameOverhead) return std::nullopt;
-      answer = answer.subspan(kHeader, answer.size() - kFrameOverhead);
-    }
+  std::span<const std::uint8_t> answer(received.data.data(), received.length);
+  if (outgoing.bridged) {
+    const auto unwrapped = unwrap_bridged(answer, context_);
+    if (!unwrapped) return std::nullopt;
+    answer = *unwrapped;
   }
 
   auto rsp = ipmi::IpmiResponse::from_received(answer);
