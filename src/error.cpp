@@ -93,4 +93,14 @@ std::string_view val2str(std::uint8_t code, const CodeTextMap& map) {
   return it != map.end() ? it->second : std::string_view("Unknown value");
 }
 
+std::string completion_code_error(std::uint8_t code) { return IpmiError::completion_code(code).message(); }
+
+std::string_view completion_code_name(std::uint8_t code) { return val2str(code, COMPLETION_CODE_VALS()); }
+
+std::string completion_code_text(std::uint8_t code) {
+  const auto& map = COMPLETION_CODE_VALS();
+  if (const auto it = map.find(code); it != map.end()) return std::string(it->second);
+  return fmt::format("Unknown (0x{:02x})", code);
+}
+
 }  // namespace vantorctl

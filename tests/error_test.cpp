@@ -58,6 +58,14 @@ TEST(CompletionCodes, TextsAndUnknownCodes) {
   EXPECT_EQ(&COMPLETION_CODE_VALS(), &map);
 }
 
+TEST(CompletionCodes, WordingFamilies) {
+  EXPECT_EQ(completion_code_error(0xC1), "Completion code error: 0xc1");
+  EXPECT_EQ(completion_code_name(0xC1), "Invalid command");
+  EXPECT_EQ(completion_code_name(0x80), "Unknown value");
+  EXPECT_EQ(completion_code_text(0xC1), "Invalid command");
+  EXPECT_EQ(completion_code_text(0x80), "Unknown (0x80)");
+}
+
 TEST(ErrnoText, SymbolicNameAndDescription) {
   EXPECT_EQ(errno_text(EBADF), "EBADF: Bad file descriptor");
   EXPECT_EQ(errno_text(ENOENT), "ENOENT: No such file or directory");

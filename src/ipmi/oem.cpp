@@ -15,7 +15,7 @@ IPMI_OEM ipmi_get_oem(IpmiIntf& intf) {
   }
   if (rsp->ccode != 0) {
     output::print("Get Device ID command failed: {:#x} {}\n", rsp->ccode,
-                  IpmiError::completion_code(rsp->ccode).message());
+                  completion_code_error(rsp->ccode));
     return 0;
   }
   // A short answer reads the zero-filled response area.
@@ -30,7 +30,7 @@ std::uint16_t ipmi_get_oem_id(IpmiIntf& intf) {
     return 0;
   }
   if (rsp->ccode != 0) {
-    logging::debug(LOG_TARGET, "Get Board ID command failed: {}", IpmiError::completion_code(rsp->ccode).message());
+    logging::debug(LOG_TARGET, "Get Board ID command failed: {}", completion_code_error(rsp->ccode));
     return 0;
   }
   if (rsp->data_len < 2) {

@@ -31,11 +31,11 @@ bool vita_discover(IpmiIntf& intf) {
     return false;
   }
   if (rsp->ccode == 0xCC) {
-    diag(1, "Invalid data field received: {}\n", IpmiError::completion_code(rsp->ccode).message());
+    diag(1, "Invalid data field received: {}\n", completion_code_error(rsp->ccode));
     return false;
   }
   if (rsp->ccode != 0) {
-    diag(1, "Invalid completion code received: {}\n", IpmiError::completion_code(rsp->ccode).message());
+    diag(1, "Invalid completion code received: {}\n", completion_code_error(rsp->ccode));
     return false;
   }
   const ByteReader answer(rsp->bytes());

@@ -22,11 +22,8 @@ std::expected<void, IpmiError> ipmi_chassis_set_bootparam(ipmi::IpmiIntf& intf, 
       return std::unexpected(IpmiError::invalid_data(fmt::format("Error Setting Chassis Boot Parameter {}", param)));
     }
     const std::uint8_t code = *rsp.error().ccode;
-    const auto& codes = COMPLETION_CODE_VALS();
-    const std::string text =
-        codes.contains(code) ? std::string(val2str(code, codes)) : fmt::format("Unknown (0x{:02x})", code);
-    return std::unexpected(
-        IpmiError::invalid_data(fmt::format("Set Chassis Boot Parameter {} failed: {}", param, text)));
+    return std::unexpected(IpmiError::invalid_data(
+        fmt::format("Set Chassis Boot Parameter {} failed: {}", param, completion_code_text(code))));
   }
   return {};
 }

@@ -39,7 +39,7 @@ std::expected<bool, std::string> ipmi_chassis_power_status(std::unique_ptr<ipmi:
   if (!rsp) {
     if (rsp.error().no_response()) return std::unexpected(std::string("Unable to get Chassis Power Status"));
     return std::unexpected(fmt::format("Get Chassis Power Status failed: {}",
-                                       val2str(*rsp.error().ccode, COMPLETION_CODE_VALS())));
+                                       completion_code_name(*rsp.error().ccode)));
   }
   // A byte the BMC did not send reads as 0.
   return (ipmi::ByteReader(rsp->bytes()).u8(0) & 0x01) != 0;
@@ -61,7 +61,7 @@ std::expected<void, std::string> ipmi_chassis_power_control(std::unique_ptr<ipmi
   if (!rsp) {
     if (rsp.error().no_response()) return std::unexpected(fmt::format("Unable to set Chassis Power Control to {}", name));
     return std::unexpected(fmt::format("Set Chassis Power Control to {} failed: {}", name,
-                                       val2str(*rsp.error().ccode, COMPLETION_CODE_VALS())));
+                                       completion_code_name(*rsp.error().ccode)));
   }
   output::print("Chassis Power Control: {}\n", name);
   return {};

@@ -43,7 +43,7 @@ std::expected<std::vector<std::uint8_t>, std::string> get_lan_param(ipmi::IpmiIn
       ipmi::request(intf, ipmi::IpmiRequest::make(ipmi::NETFN_TRANSPORT, IPMI_GET_LAN_CONFIG_PARAMS, data));
   if (!rsp) {
     if (rsp.error().no_response()) return std::unexpected(std::string("Unable to get LAN parameter"));
-    return std::unexpected("Get LAN parameter failed: " + IpmiError::completion_code(*rsp.error().ccode).message());
+    return std::unexpected("Get LAN parameter failed: " + completion_code_error(*rsp.error().ccode));
   }
   // The parameter revision byte comes first.
   const auto value = ipmi::ByteReader(rsp->bytes()).rest(1);
@@ -57,7 +57,7 @@ std::expected<void, std::string> set_lan_param(ipmi::IpmiIntf& intf, std::uint8_
       ipmi::request(intf, ipmi::IpmiRequest::make(ipmi::NETFN_TRANSPORT, IPMI_SET_LAN_CONFIG_PARAMS, data));
   if (!rsp) {
     if (rsp.error().no_response()) return std::unexpected(std::string("Unable to set LAN parameter"));
-    return std::unexpected("Set LAN parameter failed: " + IpmiError::completion_code(*rsp.error().ccode).message());
+    return std::unexpected("Set LAN parameter failed: " + completion_code_error(*rsp.error().ccode));
   }
   return {};
 }

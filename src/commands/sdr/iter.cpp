@@ -39,8 +39,6 @@ constexpr std::uint8_t DEVID_PROVIDES_DEVICE_SDRS = 0x80;  // byte 1
 constexpr std::uint8_t DEVID_SDR_REPOSITORY = 0x02;        // byte 5
 constexpr std::uint8_t DEVID_SENSOR_DEVICE = 0x01;         // byte 5
 
-std::string ccode_text(std::uint8_t ccode) { return IpmiError::completion_code(ccode).message(); }
-
 // The repository version numbers this walk knows.
 bool known_repository_version(std::uint8_t version) { return version == 0x01 || version == 0x02 || version == 0x51; }
 
@@ -69,7 +67,7 @@ std::optional<std::uint32_t> repository_total(ipmi::IpmiIntf& intf) {
     if (rsp.error().no_response()) {
       logging::error(LOG_TARGET, "Error obtaining SDR info");
     } else {
-      output::print("Error obtaining SDR info: {}\n", ccode_text(*rsp.error().ccode));
+      output::print("Error obtaining SDR info: {}\n", completion_code_error(*rsp.error().ccode));
     }
     return std::nullopt;
   }
@@ -156,7 +154,7 @@ std::optional<SdrIterator> SdrIterator::create(ipmi::IpmiIntf& intf, bool use_de
     if (devid.error().no_response()) {
       logging::error(LOG_TARGET, "Get Device ID command failed");
     } else {
-      output::print("Get Device ID command failed: {}\n", ccode_text(*devid.error().ccode));
+      output::print("Get Device ID command failed: {}\n", completion_code_error(*devid.error().ccode));
     }
     return std::nullopt;
   }
@@ -209,7 +207,7 @@ std::optional<SdrRecordHeader> SdrIterator::next() {
       }
       reservation_id_ = *renewed;
     } else {
-      output::print("Get SDR {:04x} command failed: {}\n", next_record_id_, ccode_text(*rsp.error().ccode));
+      output::print("Get SDR {:04x} command failed: {}\n", next_record_id_, completion_code_error(*rsp.error().ccode));
     }
   }
   if (!answer) {

@@ -45,7 +45,7 @@ bool erase_repository(ipmi::IpmiIntf& intf) {
       if (rsp.error().no_response()) {
         output::out("Unable to clear SDRR\n");
       } else {
-        output::print("Unable to clear SDRR: {}\n", IpmiError::completion_code(*rsp.error().ccode).message());
+        output::print("Unable to clear SDRR: {}\n", completion_code_error(*rsp.error().ccode));
       }
       return false;
     }

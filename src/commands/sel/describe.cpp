@@ -13,7 +13,7 @@ std::optional<ipmi::IpmiResponse> request_or_log(ipmi::IpmiIntf& intf, const ipm
   if (rsp.error().no_response()) {
     logging::error(LOG_TARGET, "{}", what);
   } else {
-    logging::error(LOG_TARGET, "{}: {}", what, IpmiError::completion_code(*rsp.error().ccode).message());
+    logging::error(LOG_TARGET, "{}: {}", what, completion_code_error(*rsp.error().ccode));
   }
   return std::nullopt;
 }

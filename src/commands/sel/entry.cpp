@@ -202,7 +202,7 @@ std::expected<SelEntry, Error> ipmi_sel_get_entry(ipmi::IpmiIntf& intf, std::uin
   if (!rsp) {
     if (rsp.error().no_response()) return std::unexpected(Error::msg(fmt::format("Get SEL Entry {:x} command failed", id)));
     return std::unexpected(Error::msg(fmt::format("Get SEL Entry {:x} command failed: {}", id,
-                                                  IpmiError::completion_code(*rsp.error().ccode).message())));
+                                                  completion_code_error(*rsp.error().ccode))));
   }
   auto entry = SelEntry::from_le_bytes(rsp->bytes());
   if (!entry) return std::unexpected(Error::msg(fmt::format("Get SEL Entry {:x} command failed: {}", id, entry.error())));

@@ -109,7 +109,7 @@ std::expected<void, Error> ipmi_sel_get_info(ipmi::IpmiIntf& intf) {
   if (!rsp) {
     if (rsp.error().no_response()) return std::unexpected(Error::msg("Command failed: no response"));
     return std::unexpected(
-        Error::msg("Get SEL Info failed: " + IpmiError::completion_code(*rsp.error().ccode).message()));
+        Error::msg("Get SEL Info failed: " + completion_code_error(*rsp.error().ccode)));
   }
   if (rsp->data_len != static_cast<std::int32_t>(SelBasicInfo::kLen)) {
     return std::unexpected(Error::msg(fmt::format("Invalid data length: {}", rsp->data_len)));
@@ -124,7 +124,7 @@ std::expected<void, Error> ipmi_sel_get_info(ipmi::IpmiIntf& intf) {
   if (!alloc) {
     if (alloc.error().no_response()) return std::unexpected(Error::msg("Get SEL Allocation Info command failed"));
     return std::unexpected(Error::msg("Get SEL Allocation Info command failed:" +
-                                      IpmiError::completion_code(*alloc.error().ccode).message()));
+                                      completion_code_error(*alloc.error().ccode)));
   }
   // The answer's length is not checked: bytes it did not carry read as the
   // zero-filled rest of the response area.

@@ -208,7 +208,7 @@ std::expected<void, Error> ipmi_sel_savelist_entries(ipmi::IpmiIntf& intf, std::
   if (!info) {
     if (info.error().no_response()) return std::unexpected(Error::msg("Get SEL Info command failed"));
     return std::unexpected(Error::msg("Get SEL Info command failed: " +
-                                      IpmiError::completion_code(*info.error().ccode).message()));
+                                      completion_code_error(*info.error().ccode)));
   }
   // The entry count is read whatever the answer's length: missing bytes
   // read as the zero-filled response area.

@@ -114,12 +114,6 @@ std::string privilege_level_to_str(std::uint8_t level) {
   return fmt::format("Unknown (0x{:02X})", level);
 }
 
-std::string completion_code_text(std::uint8_t code) {
-  const auto& map = COMPLETION_CODE_VALS();
-  if (const auto it = map.find(code); it != map.end()) return std::string(it->second);
-  return fmt::format("Unknown (0x{:02x})", code);
-}
-
 std::expected<void, Error> ipmi_get_user_access(ipmi::IpmiIntf& intf, UserAccess& access) {
   const std::array<std::uint8_t, 2> data{static_cast<std::uint8_t>(access.channel & 0x0F),
                                          static_cast<std::uint8_t>(access.user_id & 0x3F)};

@@ -61,9 +61,6 @@ struct UserName {
 
 std::string privilege_level_to_str(std::uint8_t level);
 
-// The text of a completion code in the user messages.
-std::string completion_code_text(std::uint8_t code);
-
 // Fills access (whose channel and user_id are set) from Get User Access.
 std::expected<void, Error> ipmi_get_user_access(ipmi::IpmiIntf& intf, UserAccess& access);
 
