@@ -45,13 +45,15 @@ std::optional<std::uint8_t> parse_u8_radix(std::string_view text, unsigned base)
 namespace {
 
 ValueType number(std::uint64_t max) {
-  return ValueType{[max](std::string_view text) -> std::optional<std::string> {
+  ValueType type;
+  type.check = [max](std::string_view text) -> std::optional<std::string> {
     if (parse_decimal(text, max)) return std::nullopt;
     const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits) return fmt::format("{} is not in 0..={}", text, max);
     if (text.empty()) return std::string("cannot parse integer from empty string");
     return std::string("invalid digit found in string");
-  }, {}};
+  };
+  return type;
 }
 
 std::string word_list(const std::vector<Word>& list) {
@@ -69,11 +71,13 @@ ValueType text() { return ValueType{[](std::string_view) -> std::optional<std::s
 ValueType path() { return text(); }
 
 ValueType one_char() {
-  return ValueType{[](std::string_view t) -> std::optional<std::string> {
+  ValueType type;
+  type.check = [](std::string_view t) -> std::optional<std::string> {
     if (t.empty()) return std::string("cannot parse char from empty string");
     if (!is_valid_utf8(t) || char_count(t) != 1) return std::string("too many characters in string");
     return std::nullopt;
-  }, {}};
+  };
+  return type;
 }
 
 ValueType boolean() { return words({{"true", ""}, {"false", ""}}); }
