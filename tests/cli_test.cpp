@@ -65,6 +65,7 @@ TEST(GlobalOptions, ValuesAndDefaults) {
 }
 
 TEST(GlobalOptions, RefusedValues) {
+  // clang-format off
   const std::vector<std::vector<const char*>> refused = {
       {"-t", "0x82", "mc", "info"}, {"-t", "256", "mc", "info"},      {"-d", "-1", "mc", "info"},
       {"-d", "+1", "mc", "info"},   {"-p", "65536", "mc", "info"},    {"-4", "-6", "mc", "info"},
@@ -73,6 +74,7 @@ TEST(GlobalOptions, RefusedValues) {
       {"--bogus", "mc", "info"},    {"mc", "info", "-v"},            {"mc", "-v", "info"},
       {"mc", "info", "-h"},         {"-d"},                         {"-N", "4294967296", "mc", "info"},
   };
+  // clang-format on
   for (const auto& words : refused) {
     std::vector<std::string> args{"vantorctl"};
     args.insert(args.end(), words.begin(), words.end());

@@ -18,6 +18,7 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubpart) {
     std::vector<std::uint8_t> in;
     std::string out;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{'C', 'P', 'U'}, "CPU"},
       {{0xE2, 0x82, 0xAC}, "\xE2\x82\xAC"},                  // a whole euro sign
@@ -28,6 +29,7 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubpart) {
       {{0xF0, 0x9F, 0x98}, "\xEF\xBF\xBD"},                 // truncated at the end
       {{}, ""},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out);
 }
 
@@ -63,8 +65,10 @@ TEST(EnvText, InvalidUtf8CountsAsAbsent) {
 
 TEST(Trimming, UnicodeWhiteSpaceAndNuls) {
   EXPECT_EQ(trim_whitespace(" \t\r\n CPU Temp \v\f"), "CPU Temp");
+  // clang-format off
   EXPECT_EQ(trim_whitespace("\xC2\xA0" "Fan" "\xE3\x80\x80"), "Fan");  // U+00A0, U+3000
   EXPECT_EQ(trim_whitespace("\xE2\x80\x8B" "Fan"), "\xE2\x80\x8B" "Fan");  // U+200B is not white space
+  // clang-format on
   EXPECT_EQ(trim_whitespace("a b"), "a b");
   EXPECT_EQ(trim_whitespace("   "), "");
   EXPECT_EQ(trim_whitespace(""), "");

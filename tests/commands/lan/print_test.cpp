@@ -135,6 +135,7 @@ std::string full_with(const std::string& line, const std::string& replacement) {
 }
 
 TEST_F(LanPrintTest, ShortOrFailedParametersLeaveTheirLinesOut) {
+  // clang-format off
   const std::vector<std::pair<std::uint8_t, std::string>> lines = {
       {0, "Set in Progress         : Set Complete\n"},
       {1, "Auth Type Support       : NONE MD5 PASSWORD \n"},
@@ -150,6 +151,7 @@ TEST_F(LanPrintTest, ShortOrFailedParametersLeaveTheirLinesOut) {
       {21, "802.1q VLAN Priority    : 5\n"},
       {16, "SNMP Community String   : public\n"},
   };
+  // clang-format on
   const std::map<std::uint8_t, std::size_t> need = {{0, 1}, {1, 1}, {4, 1}, {3, 4}, {6, 4}, {5, 6}, {12, 4},
                                                     {13, 6}, {14, 4}, {15, 6}, {20, 2}, {21, 1}, {16, 0}};
   for (const auto& [param, line] : lines) {
@@ -176,6 +178,7 @@ TEST_F(LanPrintTest, ValuesOfSingleParameters) {
     std::string line;  // in the full text
     std::string shown;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {0, {0x01}, "Set in Progress         : Set Complete\n", "Set in Progress         : Set In Progress\n"},
       {0, {0xFE}, "Set in Progress         : Set Complete\n", "Set in Progress         : Commit Write\n"},
@@ -225,6 +228,7 @@ TEST_F(LanPrintTest, ValuesOfSingleParameters) {
        kBadPasswordLines,
        "Bad Password Threshold  : Not Available\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(print_holding(c.param, c.data), full_with(c.line, c.shown)) << int{c.param} << " " << c.shown;
   }
@@ -276,6 +280,7 @@ TEST_F(LanPrintTest, CipherSuites) {
 TEST_F(LanPrintTest, EveryParameterAnsweredAlike) {
   std::string replacement40;
   for (int i = 0; i < 40; ++i) replacement40 += "\xef\xbf\xbd";
+  // clang-format off
   const std::vector<std::pair<Bytes, std::string>> cases = {
       {Bytes(40, 0xFF),
        "Set in Progress         : Reserved\n"
@@ -324,6 +329,7 @@ TEST_F(LanPrintTest, EveryParameterAnsweredAlike) {
        "Cipher Suite Priv Max   : Not Available\n"
        "Bad Password Threshold  : Not Available\n"},
   };
+  // clang-format on
   for (const auto& [data, text] : cases) {
     lan_ = std::make_shared<testing::FakeLan>();
     intf_ = testing::FakeLanIntf(lan_);

@@ -52,6 +52,7 @@ TEST_F(SelEntryTest, SystemEventLines) {
     bool extended;
     std::string line;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {0x1a, {}, false, "  1a | 11/14/2023 | 22:13:20 | Temperature #0x30 | Upper Critical going high | Asserted\n"},
       {0x0005, {}, false, "   5 | 11/14/2023 | 22:13:20 | Temperature #0x30 | Upper Critical going high | Asserted\n"},
@@ -83,6 +84,7 @@ TEST_F(SelEntryTest, SystemEventLines) {
       {1, {.data = {0x08, 0xFF, 0xFF}}, false,
        "   1 | 11/14/2023 | 22:13:20 | Temperature #0x30 | Upper Critical going low  | Asserted\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(format(system_event(c.id, c.event), c.extended), c.line);
   }
@@ -95,6 +97,7 @@ TEST_F(SelEntryTest, ReadingSuffixUnderElist) {
   };
   const std::string head = "   1 | 11/14/2023 | 22:13:20 | ";
   // Sensor 0x60 has no fixed name in any of these types.
+  // clang-format off
   const std::vector<Case> cases = {
       {{.sensor_type = 0x02, .sensor_num = 0x60, .data = {0x57, 0xC8, 0xB4}},
        "Voltage #0x60 | Upper Non-critical going high | Asserted | Reading 200.00 > Threshold 180.00 Volts\n"},
@@ -112,6 +115,7 @@ TEST_F(SelEntryTest, ReadingSuffixUnderElist) {
       {{.sensor_type = 0x02, .sensor_num = 0x60, .event_type = 0x07, .data = {0x51, 0xC8, 0xB4}},
        "Voltage #0x60 | Transition to Non-critical from OK | Asserted\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(format(system_event(1, c.event), true), head + c.tail);
   }
@@ -135,6 +139,7 @@ TEST_F(SelEntryTest, KernelPanicText) {
     std::string body;
     std::string text;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"Oops"s + std::string(9, '\0'), "Oops"},
       {std::string(13, '\0'), "Unknown"},
@@ -146,6 +151,7 @@ TEST_F(SelEntryTest, KernelPanicText) {
       // Nothing readable in ASCII.
       {std::string(13, '\xFF'), "Unknown"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(format(with_body(0xF0, c.body)), "  1a | Linux kernel panic: " + c.text + "\n")
         << ::testing::PrintToString(c.body);

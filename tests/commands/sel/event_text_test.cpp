@@ -78,6 +78,7 @@ TEST_F(EventTextTest, OemSensorTypeNamesAndTheirDiscoveries) {
     std::function<void()> script;
     std::string name;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"Kontron's own first row", 0xC0, [&] { manufacturer(15000); }, "Firmware Info"},
       {"not Kontron", 0xC0, [&] { manufacturer(0); rows(31, false, false); }, "Unknown"},
@@ -98,6 +99,7 @@ TEST_F(EventTextTest, OemSensorTypeNamesAndTheirDiscoveries) {
       {"no Get Device ID answer counts as no manufacturer", 0xC0,
        [&] { script_->expect(0x06, 0x01).no_reply(); rows(31, false, false); }, "Unknown"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     c.script();
     EXPECT_EQ(ipmi_get_sensor_type(intf_, c.code), c.name) << c.what;

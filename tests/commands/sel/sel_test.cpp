@@ -101,8 +101,8 @@ TEST(SelCommandLine, SubcommandsAndWords) {
 // A threshold event of the temperature sensor 0x30 (no request is needed to
 // describe it): Upper Critical going high, asserted.
 Bytes threshold_event(std::uint32_t ts = 1700000000) {
-  return {static_cast<std::uint8_t>(ts), static_cast<std::uint8_t>(ts >> 8), static_cast<std::uint8_t>(ts >> 16),
-          static_cast<std::uint8_t>(ts >> 24), 0x20, 0x00, 0x04, 0x01, 0x30, 0x01, 0x09, 0xFF, 0xFF};
+  const auto t = [ts](int shift) { return static_cast<std::uint8_t>(ts >> shift); };
+  return {t(0), t(8), t(16), t(24), 0x20, 0x00, 0x04, 0x01, 0x30, 0x01, 0x09, 0xFF, 0xFF};
 }
 
 std::string line(std::uint16_t id) {
@@ -326,8 +326,9 @@ TEST_F(SelListTest, InvalidOrderSendsNothing) {
 // event data 2 and 3).
 Bytes reading_event(std::uint16_t gen_id, std::uint8_t type, std::uint8_t num, std::uint8_t reading,
                     std::uint8_t threshold) {
-  return {0x00, 0xF1, 0x53, 0x65, static_cast<std::uint8_t>(gen_id), static_cast<std::uint8_t>(gen_id >> 8),
-          0x04, type, num, 0x01, 0x57, reading, threshold};
+  const auto id_lo = static_cast<std::uint8_t>(gen_id);
+  const auto id_hi = static_cast<std::uint8_t>(gen_id >> 8);
+  return {0x00, 0xF1, 0x53, 0x65, id_lo, id_hi, 0x04, type, num, 0x01, 0x57, reading, threshold};
 }
 
 TEST_F(SelListTest, ElistConvertsWithFullRecords) {

@@ -487,6 +487,7 @@ TEST_F(ExtractSensorInfoTest, RecordsOfEveryKindAndLength) {
     std::string messages;
   };
   const std::string head = "extract_sensor_info: ";
+  // clang-format off
   const std::vector<Case> cases = {
       {"full record", testing::walk_body(full.body()), 0x01, {0x01, 3, 1, 0x01},
        "record_type=0x01, data_len=53\n"
@@ -532,6 +533,7 @@ TEST_F(ExtractSensorInfoTest, RecordsOfEveryKindAndLength) {
       {"other record type", cut(20), 0x12, {}, "record_type=0x12, data_len=20\n"
                                                "extract_sensor_info: Unknown record type 0x12\n"},
   };
+  // clang-format on
   VERBOSE_LEVEL = 5;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
