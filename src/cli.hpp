@@ -90,8 +90,8 @@ struct SolCommand {
 // One alternative per command group, in the order of the help text.
 using MainCommand =
     std::variant<commands::chassis::ChassisCommand, commands::mc::McCommand,
-                 std::optional<commands::sensor::SensorCommand>, commands::sdr::SdrCommand,
-                 commands::user::UserCommand, commands::lan::LanCommand, SolCommand, commands::sel::SelCommand>;
+                 std::optional<commands::sensor::SensorCommand>, commands::sdr::SdrCommand, commands::user::UserCommand,
+                 commands::lan::LanCommand, SolCommand, commands::sel::SelCommand>;
 
 struct Cli {
   GlobalArgs global;

@@ -21,9 +21,7 @@ void reset_debug_state();
 
 // A diagnostic of level n prints when the verbosity is at least n and the
 // start-up switch is off.
-inline bool diag_enabled(std::uint64_t level) {
-  return VERBOSE_LEVEL >= level && !debug_control::should_skip_debug();
-}
+inline bool diag_enabled(std::uint64_t level) { return VERBOSE_LEVEL >= level && !debug_control::should_skip_debug(); }
 
 template <class... Args>
 void diag(std::uint64_t level, fmt::format_string<Args...> f, Args&&... args) {

@@ -13,7 +13,7 @@ namespace vantorctl {
 namespace {
 
 constexpr std::array<std::string_view, 11> kKindNames = {
-    "Interface", "CompletionCode", "Timeout", "InvalidData", "Network", "Authentication",
+    "Interface", "CompletionCode", "Timeout", "InvalidData",   "Network", "Authentication",
     "Session",   "NotSupported",   "Generic", "ResponseError", "System",
 };
 

@@ -67,8 +67,7 @@ class IpmiError {
 class Error {
  public:
   template <class E>
-    requires(!std::is_same_v<std::remove_cvref_t<E>, Error> &&
-             !std::is_convertible_v<E, std::string_view>)
+    requires(!std::is_same_v<std::remove_cvref_t<E>, Error> && !std::is_convertible_v<E, std::string_view>)
   Error(E err) : impl_(std::make_shared<Holder<std::remove_cvref_t<E>>>(std::move(err))) {}
 
   // A plain text error.

@@ -33,9 +33,9 @@ constexpr std::string_view kReset = "\x1b[0m";
 std::optional<std::uint8_t> parse_level(std::string_view text) {
   static constexpr std::array<std::string_view, 6> names = {"off", "error", "warn", "info", "debug", "trace"};
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (text.size() == names[i].size() &&
-        std::equal(text.begin(), text.end(), names[i].begin(),
-                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+    if (text.size() == names[i].size() && std::equal(text.begin(), text.end(), names[i].begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
       return static_cast<std::uint8_t>(i);
     }
   }
@@ -67,7 +67,8 @@ Filter Filter::parse(std::string_view spec) {
   std::size_t start = 0;
   while (start <= spec.size()) {
     const auto comma = spec.find(',', start);
-    const auto part = trim(spec.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    const auto part =
+        trim(spec.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     start = comma == std::string_view::npos ? spec.size() + 1 : comma + 1;
     if (part.empty()) continue;
 

@@ -25,7 +25,9 @@ void write_all(int fd, std::string_view text) {
 // Standard error is not buffered.
 class ProcessSink final : public Sink {
  public:
-  ProcessSink() { std::atexit([] { static_cast<ProcessSink&>(process_sink()).flush(); }); }
+  ProcessSink() {
+    std::atexit([] { static_cast<ProcessSink&>(process_sink()).flush(); });
+  }
 
   void write_stdout(std::string_view text) override {
     const auto last_nl = text.rfind('\n');

@@ -38,9 +38,9 @@ TEST(GlobalOptions, ValuesAndDefaults) {
   EXPECT_FALSE(g.cipher_suite.has_value());
   EXPECT_EQ(cli->command.index(), 1u);
 
-  const auto set = parse_cli({"-vvv", "-c", "-d", "3", "-t", "130", "-b", "7", "-T", "32", "-B", "1", "-m", "114",
-                              "-L", "oem", "-A", "md5", "-e", "x", "-C", "17", "-4", "-p", "65535", "-N", "4294967295",
-                              "mc", "info"});
+  const auto set = parse_cli({"-vvv", "-c", "-d", "3",   "-t",    "130", "-b",         "7",   "-T",  "32",
+                              "-B",   "1",  "-m", "114", "-L",    "oem", "-A",         "md5", "-e",  "x",
+                              "-C",   "17", "-4", "-p",  "65535", "-N",  "4294967295", "mc",  "info"});
   ASSERT_TRUE(set) << set.error().rendered();
   EXPECT_EQ(set->global.verbose, 3);
   EXPECT_TRUE(set->global.csv_output);
@@ -199,19 +199,17 @@ Command sample_tree() {
   Command grp("grp");
   grp.subcommand_required_else_help();
   Command power("power");
-  power.subcommand_required_else_help()
-      .subcommand(Command("status"))
-      .subcommand(Command("on").hidden_alias("up"));
+  power.subcommand_required_else_help().subcommand(Command("status")).subcommand(Command("on").hidden_alias("up"));
   grp.subcommand(std::move(power))
       .subcommand(Command("identify").arg(Arg::positional("seconds").value_name("SECONDS").type(u32())))
       .subcommand(Command("restart_cause").hidden_alias("restart-cause"))
       .subcommand(Command("bootdev")
-                      .arg(Arg::positional("device").value_name("DEVICE").type(words({{"none", "Do not change"},
-                                                                                         {"pxe", "Force PXE boot"}})))
+                      .arg(Arg::positional("device").value_name("DEVICE").type(
+                          words({{"none", "Do not change"}, {"pxe", "Force PXE boot"}})))
                       .arg(Arg::option("clear_cmos", 0, "clear-cmos").value_name("CLEAR_CMOS").type(boolean())))
       .subcommand(Command("list").arg(Arg::positional("args").value_name("ARGS").action(Action::Append)))
-      .subcommand(Command("priv").arg(
-          Arg::positional("level").value_name("LEVEL").type(validated([](std::string_view t) -> std::optional<std::string> {
+      .subcommand(Command("priv").arg(Arg::positional("level").value_name("LEVEL").type(
+          validated([](std::string_view t) -> std::optional<std::string> {
             if (t == "4") return std::nullopt;
             return "Invalid privilege level: " + std::string(t);
           }))));
@@ -360,13 +358,13 @@ TEST(ParseRules, TypedPositionalsAndOptions) {
   ASSERT_TRUE(set.out);
   EXPECT_EQ(set.out->matches.subcommand_matches()->subcommand_matches()->get_u8("channel"), 2);
 
-  for (const auto& w : {std::vector<const char*>{"grp", "identify", "0x10"},
-                        std::vector<const char*>{"grp", "identify", "abc"},
-                        std::vector<const char*>{"grp", "bootdev", "PXE"},
-                        std::vector<const char*>{"grp", "bootdev", "pxe", "--clear-cmos", "yes"},
-                        std::vector<const char*>{"grp", "bootdev", "pxe", "--clear-cmos"},
-                        std::vector<const char*>{"grp", "set", "ipaddr", "x", "-c", "2"},
-                        std::vector<const char*>{"grp", "set", "ipaddr"}}) {
+  for (const auto& w :
+       {std::vector<const char*>{"grp", "identify", "0x10"}, std::vector<const char*>{"grp", "identify", "abc"},
+        std::vector<const char*>{"grp", "bootdev", "PXE"},
+        std::vector<const char*>{"grp", "bootdev", "pxe", "--clear-cmos", "yes"},
+        std::vector<const char*>{"grp", "bootdev", "pxe", "--clear-cmos"},
+        std::vector<const char*>{"grp", "set", "ipaddr", "x", "-c", "2"},
+        std::vector<const char*>{"grp", "set", "ipaddr"}}) {
     std::vector<std::string> args{"vantorctl"};
     args.insert(args.end(), w.begin(), w.end());
     const auto r = parse(sample_tree(), args);

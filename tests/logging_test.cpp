@@ -63,9 +63,9 @@ TEST(Colour, FollowsStyleNoColorAndTerm) {
     bool colour;
   };
   const std::vector<Case> cases = {
-      {nullptr, nullptr, "xterm", true},   {nullptr, "", "xterm", false},  {nullptr, nullptr, nullptr, false},
-      {nullptr, nullptr, "dumb", false},   {"auto", nullptr, "xterm", true}, {"always", "1", nullptr, true},
-      {"never", nullptr, "xterm", false},  {"bogus", nullptr, "xterm", true},
+      {nullptr, nullptr, "xterm", true},  {nullptr, "", "xterm", false},     {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "dumb", false},  {"auto", nullptr, "xterm", true},  {"always", "1", nullptr, true},
+      {"never", nullptr, "xterm", false}, {"bogus", nullptr, "xterm", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(use_colour(c.style, c.no_color, c.term), c.colour)

@@ -161,10 +161,12 @@ TEST(ParseErrorAnswers, GroupMessagesNameTheWordAfterTheGroup) {
   };
   const std::string& user_help = testing::kUserHelp;
   const std::vector<Case> cases = {
-      {{"vantorctl", "chassis", "power", "foo"}, &unrecognized,
+      {{"vantorctl", "chassis", "power", "foo"},
+       &unrecognized,
        "Invalid chassis command: power\n"
        "Chassis Commands:  status, power, identify, policy, restart_cause, poh, bootdev, bootparam, selftest\n"},
-      {{"vantorctl", "chassis", "foo"}, &unrecognized,
+      {{"vantorctl", "chassis", "foo"},
+       &unrecognized,
        "Invalid chassis command: foo\n"
        "Chassis Commands:  status, power, identify, policy, restart_cause, poh, bootdev, bootparam, selftest\n"},
       {{"vantorctl", "user"}, &help, "Not enough parameters given.\n" + user_help},

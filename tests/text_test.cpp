@@ -85,8 +85,8 @@ TEST(CharCode, WrittenAsUtf8) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {0x00, std::string(1, '\0')}, {0x41, "A"},        {0x7F, "\x7F"},       {0x80, "\xC2\x80"},
-      {0xBF, "\xC2\xBF"},         {0xC0, "\xC3\x80"}, {0xC1, "\xC3\x81"}, {0xFF, "\xC3\xBF"},
+      {0x00, std::string(1, '\0')}, {0x41, "A"},        {0x7F, "\x7F"},     {0x80, "\xC2\x80"},
+      {0xBF, "\xC2\xBF"},           {0xC0, "\xC3\x80"}, {0xC1, "\xC3\x81"}, {0xFF, "\xC3\xBF"},
   };
   for (const auto& c : cases) {
     std::string out = "x";

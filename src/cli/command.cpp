@@ -48,7 +48,8 @@ ValueType number(std::uint64_t max) {
   ValueType type;
   type.check = [max](std::string_view text) -> std::optional<std::string> {
     if (parse_decimal(text, max)) return std::nullopt;
-    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits) return fmt::format("{} is not in 0..={}", text, max);
     if (text.empty()) return std::string("cannot parse integer from empty string");
     return std::string("invalid digit found in string");
@@ -67,7 +68,9 @@ std::string word_list(const std::vector<Word>& list) {
 ValueType u8() { return number(0xFF); }
 ValueType u16() { return number(0xFFFF); }
 ValueType u32() { return number(0xFFFFFFFF); }
-ValueType text() { return ValueType{[](std::string_view) -> std::optional<std::string> { return std::nullopt; }, {}}; }
+ValueType text() {
+  return ValueType{[](std::string_view) -> std::optional<std::string> { return std::nullopt; }, {}};
+}
 ValueType path() { return text(); }
 
 ValueType one_char() {

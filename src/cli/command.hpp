@@ -77,15 +77,39 @@ class Arg {
     return a;
   }
 
-  Arg& value_name(std::string name) { value_name_ = std::move(name); return *this; }
-  Arg& help(std::string text) { help_ = std::move(text); return *this; }
-  Arg& type(ValueType t) { type_ = std::move(t); return *this; }
-  Arg& action(Action a) { action_ = a; return *this; }
-  Arg& default_value(std::string text) { default_ = std::move(text); return *this; }
-  Arg& required() { required_ = true; return *this; }
-  Arg& conflicts_with(std::string id) { conflicts_.push_back(std::move(id)); return *this; }
+  Arg& value_name(std::string name) {
+    value_name_ = std::move(name);
+    return *this;
+  }
+  Arg& help(std::string text) {
+    help_ = std::move(text);
+    return *this;
+  }
+  Arg& type(ValueType t) {
+    type_ = std::move(t);
+    return *this;
+  }
+  Arg& action(Action a) {
+    action_ = a;
+    return *this;
+  }
+  Arg& default_value(std::string text) {
+    default_ = std::move(text);
+    return *this;
+  }
+  Arg& required() {
+    required_ = true;
+    return *this;
+  }
+  Arg& conflicts_with(std::string id) {
+    conflicts_.push_back(std::move(id));
+    return *this;
+  }
   // The value is kept in a wiping holder, and never shown.
-  Arg& secret() { secret_ = true; return *this; }
+  Arg& secret() {
+    secret_ = true;
+    return *this;
+  }
 
   const std::string& id() const { return id_; }
   char short_name() const { return short_; }
@@ -121,13 +145,31 @@ class Command {
  public:
   explicit Command(std::string name) : name_(std::move(name)) {}
 
-  Command& about(std::string text) { about_ = std::move(text); return *this; }
-  Command& hidden_alias(std::string alias) { aliases_.push_back(std::move(alias)); return *this; }
+  Command& about(std::string text) {
+    about_ = std::move(text);
+    return *this;
+  }
+  Command& hidden_alias(std::string alias) {
+    aliases_.push_back(std::move(alias));
+    return *this;
+  }
   // Requires a subcommand, and shows the help when given nothing at all.
-  Command& subcommand_required_else_help() { required_else_help_ = true; return *this; }
-  Command& version(std::string text) { version_ = std::move(text); return *this; }
-  Command& arg(Arg a) { args_.push_back(std::move(a)); return *this; }
-  Command& subcommand(Command sub) { subs_.push_back(std::move(sub)); return *this; }
+  Command& subcommand_required_else_help() {
+    required_else_help_ = true;
+    return *this;
+  }
+  Command& version(std::string text) {
+    version_ = std::move(text);
+    return *this;
+  }
+  Command& arg(Arg a) {
+    args_.push_back(std::move(a));
+    return *this;
+  }
+  Command& subcommand(Command sub) {
+    subs_.push_back(std::move(sub));
+    return *this;
+  }
 
   const std::string& name() const { return name_; }
   const std::string& about_text() const { return about_; }
@@ -157,14 +199,14 @@ class Command {
 
 // What went wrong in a parse, as far as start-up needs to tell.
 enum class ErrorKind : std::uint8_t {
-  UnrecognizedSubcommand,    // a word where a subcommand belongs names none
-  MissingSubcommandHelp,     // help shown for a command given nothing
-  DisplayHelp,               // help requested
-  DisplayVersion,            // version requested
-  MissingSubcommand,         // a subcommand is required
-  InvalidSubcommand,         // a subcommand name that the value type does not know
-  MissingRequiredArgument,   // a required value is absent
-  Usage,                     // any other usage error
+  UnrecognizedSubcommand,   // a word where a subcommand belongs names none
+  MissingSubcommandHelp,    // help shown for a command given nothing
+  DisplayHelp,              // help requested
+  DisplayVersion,           // version requested
+  MissingSubcommand,        // a subcommand is required
+  InvalidSubcommand,        // a subcommand name that the value type does not know
+  MissingRequiredArgument,  // a required value is absent
+  Usage,                    // any other usage error
 };
 
 class ParseError {

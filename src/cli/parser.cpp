@@ -10,9 +10,9 @@
 // - a word in the place of a subcommand that names none is reported as an
 //   unrecognized subcommand, and a command given nothing shows its help;
 // - every command with subcommands has a "help" subcommand.
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 
@@ -34,7 +34,6 @@ std::string unmark(std::string_view text) {
   if (text.starts_with(kValueMark)) text.remove_prefix(kValueMark.size());
   return std::string(text);
 }
-
 
 std::string render_error(std::string_view message, const Command& cmd, const std::vector<std::string>& path,
                          std::string_view tip = {}) {
@@ -197,8 +196,7 @@ bool consumed_nothing(const Node& node) {
   for (const auto& [a, opt] : node.options) {
     if (opt->count() != 0) return false;
   }
-  return std::none_of(node.children.begin(), node.children.end(),
-                      [](const auto& c) { return c->app->parsed(); });
+  return std::none_of(node.children.begin(), node.children.end(), [](const auto& c) { return c->app->parsed(); });
 }
 
 // Reads the global options ahead of CLI11: the first word that is no option
@@ -266,8 +264,8 @@ RootScan scan_root(const Command& root, const std::vector<std::string>& args) {
     }
     // A cluster of short options; a value may follow in the same word.
     for (std::size_t k = 1; k < tok.size(); ++k) {
-      const auto it = std::find_if(root.args().begin(), root.args().end(),
-                                   [&](const Arg& a) { return a.short_name() == tok[k]; });
+      const auto it =
+          std::find_if(root.args().begin(), root.args().end(), [&](const Arg& a) { return a.short_name() == tok[k]; });
       if (it == root.args().end()) {
         scan.stopped = true;
         return scan;
@@ -341,8 +339,7 @@ std::optional<std::size_t> plain_word(const Command& def, const std::vector<std:
 // is reported so that the caller can overwrite its own copy. A command's
 // word is the first one after its parent's that names it.
 void take_secret_positionals(const std::vector<const Node*>& chain, const std::vector<std::string>& args,
-                             std::size_t group_index, SecretValues& secrets,
-                             std::vector<SecretPosition>* positions) {
+                             std::size_t group_index, SecretValues& secrets, std::vector<SecretPosition>* positions) {
   std::size_t at = group_index;
   for (std::size_t i = 1; i < chain.size(); ++i) {
     const Command& def = *chain[i]->def;
@@ -350,8 +347,8 @@ void take_secret_positionals(const std::vector<const Node*>& chain, const std::v
       const auto names = [&](const std::string& w) {
         return w == def.name() || std::find(def.aliases().begin(), def.aliases().end(), w) != def.aliases().end();
       };
-      const auto it = std::find_if(args.begin() + static_cast<std::ptrdiff_t>(std::min(at + 1, args.size())),
-                                   args.end(), names);
+      const auto it =
+          std::find_if(args.begin() + static_cast<std::ptrdiff_t>(std::min(at + 1, args.size())), args.end(), names);
       if (it == args.end()) return;
       at = static_cast<std::size_t>(it - args.begin());
     }
@@ -503,8 +500,8 @@ std::optional<ParseError> repeated_or_conflicting(const std::vector<const Node*>
       }
       for (const auto& other : a->conflicts()) {
         const Arg* b = node.def->find_arg(other);
-        const auto it = std::find_if(node.options.begin(), node.options.end(),
-                                     [&](const auto& p) { return p.first == b; });
+        const auto it =
+            std::find_if(node.options.begin(), node.options.end(), [&](const auto& p) { return p.first == b; });
         if (opt->count() != 0 && it != node.options.end() && it->second->count() != 0) {
           return usage(fmt::format("the argument '{}' cannot be used with '{}'", arg_display(*a), arg_display(*b)),
                        *node.def, chain_path(chain, i));
@@ -593,8 +590,8 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
     return std::unexpected(ParseError(ErrorKind::DisplayHelp, "", help_text(root, root_path)));
   }
   if (scan.request == ErrorKind::DisplayVersion) {
-    return std::unexpected(ParseError(ErrorKind::DisplayVersion, "",
-                                      fmt::format("{} {}\n", root.name(), root.version_text())));
+    return std::unexpected(
+        ParseError(ErrorKind::DisplayVersion, "", fmt::format("{} {}\n", root.name(), root.version_text())));
   }
 
   // The words CLI11 sees, without the program name.

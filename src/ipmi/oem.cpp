@@ -14,8 +14,7 @@ IPMI_OEM ipmi_get_oem(IpmiIntf& intf) {
     return 0;
   }
   if (rsp->ccode != 0) {
-    output::print("Get Device ID command failed: {:#x} {}\n", rsp->ccode,
-                  completion_code_error(rsp->ccode));
+    output::print("Get Device ID command failed: {:#x} {}\n", rsp->ccode, completion_code_error(rsp->ccode));
     return 0;
   }
   // A short answer reads the zero-filled response area.

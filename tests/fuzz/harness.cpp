@@ -68,7 +68,8 @@ class FuzzIntf final : public ipmi::IpmiIntf {
     return {};
   }
   std::expected<void, IpmiError> open() override {
-    if (!openable_) return std::unexpected(IpmiError::system(
+    if (!openable_)
+      return std::unexpected(IpmiError::system(
           "Could not open device at /dev/ipmi0 or /dev/ipmi/0 or /dev/ipmidev/0: No such file or directory"));
     return {};
   }

@@ -5,8 +5,8 @@
 //   vantorctl_fuzz_seeds <corpus folder>   (one folder per target inside)
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -105,8 +105,17 @@ Bytes ok(Bytes data) {
 
 // Get Device ID data with another manufacturer number.
 Bytes device_id_of(std::uint32_t manufacturer) {
-  return {0x20, 0x01, 0x02, 0x15, 0x51, 0x02, static_cast<std::uint8_t>(manufacturer),
-          static_cast<std::uint8_t>(manufacturer >> 8), static_cast<std::uint8_t>(manufacturer >> 16), 0x11, 0x08};
+  return {0x20,
+          0x01,
+          0x02,
+          0x15,
+          0x51,
+          0x02,
+          static_cast<std::uint8_t>(manufacturer),
+          static_cast<std::uint8_t>(manufacturer >> 8),
+          static_cast<std::uint8_t>(manufacturer >> 16),
+          0x11,
+          0x08};
 }
 
 Scenario controller() {
@@ -120,10 +129,10 @@ Scenario controller() {
 Scenario chassis() {
   Scenario s("chassis");
   s.fixed[{0x00, 0x01}] = ok({0x61, 0x10, 0x40, 0x70});  // status
-  s.fixed[{0x00, 0x02}] = Bytes{0x00};                    // control
-  s.fixed[{0x00, 0x04}] = Bytes{0x00};                    // identify
-  s.fixed[{0x00, 0x07}] = ok({0x01, 0x00});               // restart cause
-  s.fixed[{0x00, 0x08}] = Bytes{0x00};                    // set boot options
+  s.fixed[{0x00, 0x02}] = Bytes{0x00};                   // control
+  s.fixed[{0x00, 0x04}] = Bytes{0x00};                   // identify
+  s.fixed[{0x00, 0x07}] = ok({0x01, 0x00});              // restart cause
+  s.fixed[{0x00, 0x08}] = Bytes{0x00};                   // set boot options
   return s;
 }
 
@@ -157,9 +166,7 @@ Scenario sensors() {
   return s;
 }
 
-Scenario empty_repository() {
-  return Scenario("empty");
-}
+Scenario empty_repository() { return Scenario("empty"); }
 
 Bytes event(std::uint8_t sensor_type, std::uint8_t number, std::uint8_t event_type, std::uint8_t d1, std::uint8_t d2,
             std::uint8_t d3) {
@@ -175,7 +182,7 @@ Scenario event_log(std::string name, std::uint32_t manufacturer) {
   s.bmc->add_sel(4, 0x02, event(0x13, 0x62, 0x6F, 0xA4, 0x10, 0x20));  // critical interrupt
   s.bmc->add_sel(5, 0x02, event(0x0F, 0x63, 0x6F, 0xA0, 0x03, 0x00));  // POST error
   s.bmc->add_sel(6, 0x02, event(0xC1, 0x64, 0x70, 0x01, 0x02, 0x03));  // OEM sensor type
-  s.bmc->add_sel(7, 0xC1, Bytes(13, 0x41));                             // OEM record
+  s.bmc->add_sel(7, 0xC1, Bytes(13, 0x41));                            // OEM record
   s.bmc->add_sel(8, 0xF0, {'p', 'a', 'n', 'i', 'c', '!', 0, 0, 0, 0, 0, 0, 0});
   return s;
 }
@@ -257,7 +264,8 @@ int main(int argc, char** argv) {
   }
   std::filesystem::create_directories(root / "cli");
   for (std::size_t i = 0; i < cli_seeds.size(); ++i) {
-    write(root / "cli" / ("words-" + std::to_string(i)), std::vector<std::uint8_t>(cli_seeds[i].begin(), cli_seeds[i].end()));
+    write(root / "cli" / ("words-" + std::to_string(i)),
+          std::vector<std::uint8_t>(cli_seeds[i].begin(), cli_seeds[i].end()));
   }
   return 0;
 }

@@ -103,8 +103,7 @@ int FakeIpmiDevice::select(int, fd_set* readfds, timeval* timeout) {
     select_steps.pop_front();
   }
   switch (step.kind) {
-    case SelectStep::Readable:
-      return 1;
+    case SelectStep::Readable: return 1;
     case SelectStep::Timeout:
       FD_ZERO(readfds);
       *timeout = timeval{0, 0};
@@ -115,11 +114,8 @@ int FakeIpmiDevice::select(int, fd_set* readfds, timeval* timeout) {
       *timeout = timeval{usec / 1000000L, usec % 1000000L};
       return -EINTR;
     }
-    case SelectStep::Error:
-      return -step.error;
-    case SelectStep::NotReadable:
-      FD_ZERO(readfds);
-      return 1;
+    case SelectStep::Error: return -step.error;
+    case SelectStep::NotReadable: FD_ZERO(readfds); return 1;
   }
   return 0;
 }

@@ -18,8 +18,9 @@ std::optional<ipmi::IpmiResponse> Script::answer(const ipmi::IpmiRequest& req, c
   const Expectation& e = expected_.front();
   std::optional<ipmi::IpmiResponse> rsp;
   if (e.netfn != req.netfn() || e.cmd != req.cmd || e.data != data) {
-    ADD_FAILURE() << fmt::format("request netfn 0x{:02x} cmd 0x{:02x} data {}, expected netfn 0x{:02x} cmd 0x{:02x} data {}",
-                                 req.netfn(), req.cmd, hex(data), e.netfn, e.cmd, hex(e.data));
+    ADD_FAILURE() << fmt::format(
+        "request netfn 0x{:02x} cmd 0x{:02x} data {}, expected netfn 0x{:02x} cmd 0x{:02x} data {}", req.netfn(),
+        req.cmd, hex(data), e.netfn, e.cmd, hex(e.data));
   } else if (e.answer) {
     rsp = ipmi::IpmiResponse::from_received(*e.answer);
   }

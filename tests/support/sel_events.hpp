@@ -96,8 +96,8 @@ SweepResult sweep_event_data(std::size_t branches, const Decode& decode) {
         for (int e2 = 0; e2 < 256; ++e2) {
           for (int e3 = 0; e3 < 256; ++e3) {
             const auto branch = static_cast<std::size_t>(e1 + e2 + e3) % branches;
-            const std::optional<std::string> text = decode(branch, static_cast<std::uint8_t>(e1),
-                                                           static_cast<std::uint8_t>(e2), static_cast<std::uint8_t>(e3));
+            const std::optional<std::string> text = decode(
+                branch, static_cast<std::uint8_t>(e1), static_cast<std::uint8_t>(e2), static_cast<std::uint8_t>(e3));
             if (!text) continue;
             ++r.texts[branch];
             if (is_ascii(*text) || is_valid_utf8(*text)) continue;

@@ -22,7 +22,8 @@ constexpr std::uint8_t kClearCmos = 0x80;
 
 std::string device_lines(std::size_t width, std::string_view separator) {
   std::string out;
-  for (const auto& row : BOOT_DEVICES) out += fmt::format("  {}{}{}\n", pad_right(row.word, width), separator, row.help);
+  for (const auto& row : BOOT_DEVICES)
+    out += fmt::format("  {}{}{}\n", pad_right(row.word, width), separator, row.help);
   return out;
 }
 

@@ -12,7 +12,7 @@ namespace vantorctl::commands::bootparam {
 bool USE_PROGRESS = false;
 
 std::expected<void, IpmiError> ipmi_chassis_set_bootparam(ipmi::IpmiIntf& intf, std::uint8_t param,
-                                                         std::span<const std::uint8_t> data) {
+                                                          std::span<const std::uint8_t> data) {
   std::vector<std::uint8_t> req_data{param};
   req_data.insert(req_data.end(), data.begin(), data.end());
   const auto rsp = ipmi::request(

@@ -24,6 +24,6 @@ inline constexpr std::uint8_t COMMIT_WRITE = 0x02;
 // Sends Set System Boot Options for one parameter; the response data is not
 // looked at.
 std::expected<void, IpmiError> ipmi_chassis_set_bootparam(ipmi::IpmiIntf& intf, std::uint8_t param,
-                                                         std::span<const std::uint8_t> data);
+                                                          std::span<const std::uint8_t> data);
 
 }  // namespace vantorctl::commands::bootparam

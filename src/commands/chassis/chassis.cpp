@@ -66,7 +66,8 @@ cli::Arg boot_device_arg() {
 std::optional<BootDevice> boot_device_of(const cli::Matches& m) {
   const auto word = m.get_text("device");
   if (!word) return std::nullopt;
-  const auto it = std::find_if(BOOT_DEVICES.begin(), BOOT_DEVICES.end(), [&](const auto& r) { return r.word == *word; });
+  const auto it =
+      std::find_if(BOOT_DEVICES.begin(), BOOT_DEVICES.end(), [&](const auto& r) { return r.word == *word; });
   if (it == BOOT_DEVICES.end()) return std::nullopt;
   return it->device;
 }
@@ -97,13 +98,12 @@ cli::Command ChassisCommand::define_subcommands(cli::Command cmd) {
       .subcommand(PowerAction::define_subcommands(cli::Command("power")).subcommand_required_else_help())
       .subcommand(cli::Command("identify").arg(cli::Arg::positional("seconds").value_name("SECONDS").type(cli::u32())))
       .subcommand(cli::Command("restart_cause").hidden_alias("restart-cause"))
-      .subcommand(cli::Command("bootdev")
-                      .about(format_bootdev_about())
-                      .hidden_alias("boot-dev")
-                      .arg(boot_device_arg())
-                      .arg(cli::Arg::option("clear_cmos", 0, "clear-cmos")
-                               .value_name("CLEAR_CMOS")
-                               .type(cli::boolean())));
+      .subcommand(
+          cli::Command("bootdev")
+              .about(format_bootdev_about())
+              .hidden_alias("boot-dev")
+              .arg(boot_device_arg())
+              .arg(cli::Arg::option("clear_cmos", 0, "clear-cmos").value_name("CLEAR_CMOS").type(cli::boolean())));
   return cmd;
 }
 
@@ -129,8 +129,9 @@ std::expected<void, std::string> ipmi_chassis_identify(std::unique_ptr<ipmi::Ipm
     return std::unexpected(std::string("Identify interval must be between 0-255 seconds"));
   }
   const std::array<std::uint8_t, 1> data{static_cast<std::uint8_t>(interval.value_or(0))};
-  const auto req = ipmi::IpmiRequest::make(ipmi::NETFN_CHASSIS, IPMI_CHASSIS_IDENTIFY,
-                                           interval ? std::span<const std::uint8_t>(data) : std::span<const std::uint8_t>());
+  const auto req =
+      ipmi::IpmiRequest::make(ipmi::NETFN_CHASSIS, IPMI_CHASSIS_IDENTIFY,
+                              interval ? std::span<const std::uint8_t>(data) : std::span<const std::uint8_t>());
   const auto rsp = ipmi::request(*intf, req);
   if (!rsp) {
     if (rsp.error().no_response()) return std::unexpected(std::string("Unable to set Chassis Identify"));

@@ -38,15 +38,14 @@ std::expected<bool, std::string> ipmi_chassis_power_status(std::unique_ptr<ipmi:
   const auto rsp = ipmi::request(*intf, ipmi::IpmiRequest::make(ipmi::NETFN_CHASSIS, IPMI_GET_CHASSIS_STATUS));
   if (!rsp) {
     if (rsp.error().no_response()) return std::unexpected(std::string("Unable to get Chassis Power Status"));
-    return std::unexpected(fmt::format("Get Chassis Power Status failed: {}",
-                                       completion_code_name(*rsp.error().ccode)));
+    return std::unexpected(
+        fmt::format("Get Chassis Power Status failed: {}", completion_code_name(*rsp.error().ccode)));
   }
   // A byte the BMC did not send reads as 0.
   return (ipmi::ByteReader(rsp->bytes()).u8(0) & 0x01) != 0;
 }
 
-std::expected<void, std::string> ipmi_chassis_power_control(std::unique_ptr<ipmi::IpmiIntf> intf,
-                                                            std::uint8_t ctl) {
+std::expected<void, std::string> ipmi_chassis_power_control(std::unique_ptr<ipmi::IpmiIntf> intf, std::uint8_t ctl) {
   const auto name = power_control_name(ctl);
   // Unlike the gated diagnostics, these two lines follow the -v count alone.
   if (VERBOSE_LEVEL != 0) {
@@ -59,9 +58,10 @@ std::expected<void, std::string> ipmi_chassis_power_control(std::unique_ptr<ipmi
   const std::array<std::uint8_t, 1> data{ctl};
   const auto rsp = ipmi::request(*intf, ipmi::IpmiRequest::make(ipmi::NETFN_CHASSIS, IPMI_CHASSIS_CONTROL, data));
   if (!rsp) {
-    if (rsp.error().no_response()) return std::unexpected(fmt::format("Unable to set Chassis Power Control to {}", name));
-    return std::unexpected(fmt::format("Set Chassis Power Control to {} failed: {}", name,
-                                       completion_code_name(*rsp.error().ccode)));
+    if (rsp.error().no_response())
+      return std::unexpected(fmt::format("Unable to set Chassis Power Control to {}", name));
+    return std::unexpected(
+        fmt::format("Set Chassis Power Control to {} failed: {}", name, completion_code_name(*rsp.error().ccode)));
   }
   output::print("Chassis Power Control: {}\n", name);
   return {};

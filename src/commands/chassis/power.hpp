@@ -17,7 +17,6 @@ std::string_view power_control_name(std::uint8_t value);
 // True when the chassis power is on.
 std::expected<bool, std::string> ipmi_chassis_power_status(std::unique_ptr<ipmi::IpmiIntf> intf);
 
-std::expected<void, std::string> ipmi_chassis_power_control(std::unique_ptr<ipmi::IpmiIntf> intf,
-                                                            std::uint8_t ctl);
+std::expected<void, std::string> ipmi_chassis_power_control(std::unique_ptr<ipmi::IpmiIntf> intf, std::uint8_t ctl);
 
 }  // namespace vantorctl::commands::chassis::power

@@ -35,7 +35,8 @@ cli::ValueType ip_address_source_type() {
 
 // The index of a typed word in its list; the parser accepted only listed words.
 template <class E, std::size_t N>
-std::expected<E, ParseError> word_of(const Matches& m, std::string_view id, const std::array<std::string_view, N>& list) {
+std::expected<E, ParseError> word_of(const Matches& m, std::string_view id,
+                                     const std::array<std::string_view, N>& list) {
   const auto text = m.require_text(id);
   if (!text) return std::unexpected(text.error());
   const auto it = std::find(list.begin(), list.end(), *text);
@@ -45,7 +46,8 @@ std::expected<E, ParseError> word_of(const Matches& m, std::string_view id, cons
 
 Arg text_arg(std::string id) {
   std::string name = id;
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return Arg::positional(std::move(id)).value_name(std::move(name)).required();
 }
 
@@ -163,13 +165,15 @@ Command BadPassThreshConfig::define_arguments(Command cmd) {
 
 std::expected<BadPassThreshConfig, ParseError> BadPassThreshConfig::from_matches(const Matches& m) {
   BadPassThreshConfig c;
-  for (auto [id, field] : {std::pair{"generate_event", &c.generate_event}, std::pair{"reset_threshold", &c.reset_threshold},
-                           std::pair{"lockout_threshold", &c.lockout_threshold}}) {
+  for (auto [id, field] :
+       {std::pair{"generate_event", &c.generate_event}, std::pair{"reset_threshold", &c.reset_threshold},
+        std::pair{"lockout_threshold", &c.lockout_threshold}}) {
     const auto v = m.require_u8(id);
     if (!v) return std::unexpected(v.error());
     *field = *v;
   }
-  for (auto [id, field] : {std::pair{"reset_interval", &c.reset_interval}, std::pair{"lockout_interval", &c.lockout_interval}}) {
+  for (auto [id, field] :
+       {std::pair{"reset_interval", &c.reset_interval}, std::pair{"lockout_interval", &c.lockout_interval}}) {
     const auto v = m.require_u16(id);
     if (!v) return std::unexpected(v.error());
     *field = *v;
@@ -178,7 +182,10 @@ std::expected<BadPassThreshConfig, ParseError> BadPassThreshConfig::from_matches
 }
 
 Command LanSetParam::define_subcommands(Command cmd) {
-  return cmd.subcommand(Command("ipsrc").about("Set IP address source (ipsrc)").arg(text_arg("source").type(ip_address_source_type())))
+  return cmd
+      .subcommand(Command("ipsrc")
+                      .about("Set IP address source (ipsrc)")
+                      .arg(text_arg("source").type(ip_address_source_type())))
       .subcommand(Command("ipaddr").about("Set IP address (ipaddr)").arg(text_arg("address")))
       .subcommand(Command("netmask").about("Set subnet mask (netmask)").arg(text_arg("mask")))
       .subcommand(Command("macaddr").about("Set MAC address (macaddr)").arg(text_arg("address")))
@@ -189,8 +196,10 @@ Command LanSetParam::define_subcommands(Command cmd) {
       .subcommand(Command("snmp").about("Set SNMP community string (snmp)").arg(text_arg("community")))
       .subcommand(Command("user").about("Set user access (user)"))
       .subcommand(Command("access").about("Set channel access (access)").arg(state_arg(word_type(ON_OFF_WORDS))))
-      .subcommand(ArpParam::define_subcommands(Command("arp").about("Set ARP control (arp)")).subcommand_required_else_help())
-      .subcommand(Command("auth").about("Set authentication types (auth)").arg(text_arg("level")).arg(text_arg("types")))
+      .subcommand(
+          ArpParam::define_subcommands(Command("arp").about("Set ARP control (arp)")).subcommand_required_else_help())
+      .subcommand(
+          Command("auth").about("Set authentication types (auth)").arg(text_arg("level")).arg(text_arg("types")))
       .subcommand(Command("password").about("Set session password (password)").arg(text_arg("password").secret()))
       .subcommand(VlanParam::define_subcommands(Command("vlan").about("Set VLAN configuration (vlan)"))
                       .subcommand_required_else_help())
@@ -275,8 +284,7 @@ std::expected<AlertCommand, ParseError> AlertCommand::from_matches(const Matches
 }
 
 Command StatsCommand::define_subcommands(Command cmd) {
-  return cmd
-      .subcommand(Command("get").about("get [<channel number>]").arg(channel_arg(kOptionalChannelHelp, false)))
+  return cmd.subcommand(Command("get").about("get [<channel number>]").arg(channel_arg(kOptionalChannelHelp, false)))
       .subcommand(Command("clear").about("clear [<channel number>]").arg(channel_arg(kOptionalChannelHelp, false)));
 }
 
@@ -291,17 +299,17 @@ std::expected<StatsCommand, ParseError> StatsCommand::from_matches(const Matches
 Command LanCommand::define_subcommands(Command cmd) {
   return cmd
       .subcommand(Command("print").about("print [<channel number>]").arg(channel_arg(kOptionalChannelHelp, false)))
-      .subcommand(LanSetParam::define_subcommands(
-                      Command("set")
-                          .about("set <channel number> <command> <parameter>")
-                          .arg(Arg::option("channel", 'c', "channel")
-                                   .value_name("CHANNEL")
-                                   .type(cli::u8())
-                                   .help("Channel number")
-                                   .default_value("1")))
+      .subcommand(LanSetParam::define_subcommands(Command("set")
+                                                      .about("set <channel number> <command> <parameter>")
+                                                      .arg(Arg::option("channel", 'c', "channel")
+                                                               .value_name("CHANNEL")
+                                                               .type(cli::u8())
+                                                               .help("Channel number")
+                                                               .default_value("1")))
                       .subcommand_required_else_help())
-      .subcommand(AlertCommand::define_subcommands(Command("alert").about("alert print <channel number> <alert destination>"))
-                      .subcommand_required_else_help())
+      .subcommand(
+          AlertCommand::define_subcommands(Command("alert").about("alert print <channel number> <alert destination>"))
+              .subcommand_required_else_help())
       .subcommand(StatsCommand::define_subcommands(Command("stats").about("stats get [<channel number>]"))
                       .subcommand_required_else_help());
 }

@@ -52,8 +52,8 @@ constexpr std::array<AuthTypeBit, 5> kAuthTypes = {{
 }};
 
 // The privilege levels of parameter 2, one byte each, in byte order.
-constexpr std::array<std::string_view, 5> kAuthEnableRoles = {"Callback : ", "User     : ", "Operator : ",
-                                                              "Admin    : ", "OEM      : "};
+constexpr std::array<std::string_view, 5> kAuthEnableRoles = {
+    "Callback : ", "User     : ", "Operator : ", "Admin    : ", "OEM      : "};
 
 constexpr std::array<std::string_view, 6> kCipherPrivLegend = {
     "    X=Cipher Suite Unused", "    c=CALLBACK", "    u=USER", "    o=OPERATOR", "    a=ADMIN", "    O=OEM",
@@ -72,7 +72,9 @@ constexpr std::size_t kBadPasswordLength = 6;
 
 class Lines {
  public:
-  void add(std::string_view label, std::string_view value) { fmt::format_to(std::back_inserter(text_), "{:<24}: {}\n", label, value); }
+  void add(std::string_view label, std::string_view value) {
+    fmt::format_to(std::back_inserter(text_), "{:<24}: {}\n", label, value);
+  }
   std::string take() { return std::move(text_); }
 
  private:
@@ -95,8 +97,7 @@ std::string dotted(const Data& data) {
 
 std::string mac(const Data& data) {
   const ipmi::ByteReader d(data);
-  return fmt::format("{:02x}:{:02x}:{:02x}:{:02x}:{:02x}:{:02x}", d.u8(0), d.u8(1), d.u8(2), d.u8(3), d.u8(4),
-                     d.u8(5));
+  return fmt::format("{:02x}:{:02x}:{:02x}:{:02x}:{:02x}:{:02x}", d.u8(0), d.u8(1), d.u8(2), d.u8(3), d.u8(4), d.u8(5));
 }
 
 std::string_view enabled(bool on) { return on ? "En" : "Dis"; }
@@ -223,7 +224,8 @@ std::string format_auth_types(std::uint8_t types) {
 std::string LanConfig::format_config(ipmi::IpmiIntf& intf, std::uint8_t channel) {
   Reader r(intf, channel);
   Lines out;
-  if (const auto d = r.read(param::SET_IN_PROGRESS, 1)) out.add("Set in Progress", kSetInProgress[head(*d) & 0x03].text);
+  if (const auto d = r.read(param::SET_IN_PROGRESS, 1))
+    out.add("Set in Progress", kSetInProgress[head(*d) & 0x03].text);
   if (const auto d = r.read(param::AUTH_TYPE_SUPPORT, 1)) out.add("Auth Type Support", format_auth_types(head(*d)));
   add_auth_enables(out, r.read(param::AUTH_TYPE_ENABLE, kAuthEnableRoles.size()));
   if (const auto d = r.read(param::IP_ADDRESS_SOURCE, 1)) out.add("IP Address Source", ip_address_source(head(*d)));
@@ -239,7 +241,8 @@ std::string LanConfig::format_config(ipmi::IpmiIntf& intf, std::uint8_t channel)
   if (const auto d = r.read(param::BACKUP_GATEWAY_IP, 4)) out.add("Backup Gateway IP", dotted(*d));
   if (const auto d = r.read(param::BACKUP_GATEWAY_MAC, 6)) out.add("Backup Gateway MAC", mac(*d));
   if (const auto d = r.read(param::VLAN_ID, 2)) out.add("802.1q VLAN ID", vlan_id(*d));
-  if (const auto d = r.read(param::VLAN_PRIORITY, 1)) out.add("802.1q VLAN Priority", fmt::format("{}", head(*d) & 0x07));
+  if (const auto d = r.read(param::VLAN_PRIORITY, 1))
+    out.add("802.1q VLAN Priority", fmt::format("{}", head(*d) & 0x07));
   add_cipher_suites(out, r);
   add_cipher_privs(out, r.read(param::CIPHER_SUITE_PRIVS));
   add_bad_password(out, r.read(param::BAD_PASSWORD_THRESHOLD, kBadPasswordLength));

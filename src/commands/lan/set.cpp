@@ -61,8 +61,7 @@ struct GatewayParams {
   std::string_view mac_text;
 };
 
-Result write_gateway(ipmi::IpmiIntf& intf, std::uint8_t channel, const GatewayParam& gateway,
-                     const GatewayParams& p) {
+Result write_gateway(ipmi::IpmiIntf& intf, std::uint8_t channel, const GatewayParam& gateway, const GatewayParams& p) {
   if (const auto* ip = std::get_if<GatewayParam::IpAddr>(&gateway.value)) {
     return write_ipv4(intf, channel, p.ip, ip->address, p.ip_text);
   }
@@ -121,9 +120,9 @@ class DefGwCommand final : public LanSetCommand {
  public:
   explicit DefGwCommand(GatewayParam gateway) : gateway_(std::move(gateway)) {}
   Result execute(ipmi::IpmiIntf& intf, std::uint8_t channel) const override {
-    return write_gateway(intf, channel, gateway_,
-                         {param::DEFAULT_GATEWAY_IP, param::DEFAULT_GATEWAY_MAC, "Default Gateway IP",
-                          "Default Gateway MAC"});
+    return write_gateway(
+        intf, channel, gateway_,
+        {param::DEFAULT_GATEWAY_IP, param::DEFAULT_GATEWAY_MAC, "Default Gateway IP", "Default Gateway MAC"});
   }
 
  private:
@@ -134,9 +133,9 @@ class BakGwCommand final : public LanSetCommand {
  public:
   explicit BakGwCommand(GatewayParam gateway) : gateway_(std::move(gateway)) {}
   Result execute(ipmi::IpmiIntf& intf, std::uint8_t channel) const override {
-    return write_gateway(intf, channel, gateway_,
-                         {param::BACKUP_GATEWAY_IP, param::BACKUP_GATEWAY_MAC, "Backup Gateway IP",
-                          "Backup Gateway MAC"});
+    return write_gateway(
+        intf, channel, gateway_,
+        {param::BACKUP_GATEWAY_IP, param::BACKUP_GATEWAY_MAC, "Backup Gateway IP", "Backup Gateway MAC"});
   }
 
  private:

@@ -76,9 +76,9 @@ std::expected<void, IpmiError> ipmi_lan_stats(ipmi::IpmiIntf& intf, const StatsC
 
 std::expected<void, IpmiError> ipmi_lan_alert(const AlertCommand& cmd) {
   if (const auto* print = std::get_if<AlertCommand::Print>(&cmd.value)) {
-    return std::unexpected(IpmiError::interface(fmt::format(
-        "Alert configuration display for channel {} destination {} requires hardware access", print->channel,
-        print->destination)));
+    return std::unexpected(IpmiError::interface(
+        fmt::format("Alert configuration display for channel {} destination {} requires hardware access",
+                    print->channel, print->destination)));
   }
   const auto& set = std::get<AlertCommand::Set>(cmd.value);
   return std::unexpected(IpmiError::interface(fmt::format(

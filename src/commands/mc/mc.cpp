@@ -89,8 +89,8 @@ constexpr std::array<ProductName, 31> kProducts = {{
 }};
 
 std::string_view manufacturer_name(std::uint32_t id) {
-  const auto it = std::find_if(kManufacturers.begin(), kManufacturers.end(),
-                               [&](const ManufacturerName& m) { return m.id == id; });
+  const auto it =
+      std::find_if(kManufacturers.begin(), kManufacturers.end(), [&](const ManufacturerName& m) { return m.id == id; });
   return it != kManufacturers.end() ? it->name : "Unknown";
 }
 

@@ -10,8 +10,8 @@
 #include "commands/sdr/sdradd.hpp"
 #include "error.hpp"
 #include "ipmi/intf.hpp"
-#include "process_state.hpp"
 #include "ipmi/record_chain.hpp"
+#include "process_state.hpp"
 
 namespace vantorctl::commands::sdr {
 

@@ -159,8 +159,7 @@ void take_error_answer(const ipmi::IpmiResponse& rsp, SensorReading& r, std::uin
 }
 
 // The status byte's unavailable and scanning bits.
-void take_status(const ipmi::ByteReader& data, SensorReading& r, std::uint8_t sensor_num,
-                 const ReadingTrace& trace) {
+void take_status(const ipmi::ByteReader& data, SensorReading& r, std::uint8_t sensor_num, const ReadingTrace& trace) {
   if (data.size() < 2) return;
   const std::uint8_t status = data.u8(1);
   if ((status & READING_UNAVAILABLE) != 0) {
@@ -175,8 +174,8 @@ void take_status(const ipmi::ByteReader& data, SensorReading& r, std::uint8_t se
 
 // The raw reading, the status bits and the states of a Get Sensor Reading
 // answer; false when the answer holds no byte at all.
-bool take_reading(const ipmi::ByteReader& data, SensorReading& r, std::uint8_t sensor_num,
-                  std::uint8_t event_type, const ReadingTrace& trace) {
+bool take_reading(const ipmi::ByteReader& data, SensorReading& r, std::uint8_t sensor_num, std::uint8_t event_type,
+                  const ReadingTrace& trace) {
   if (data.size() < 2) {
     trace.note("Sensor {} response length {} < 2, but may still have reading in data[0]\n", data.size());
     if (data.empty()) {

@@ -50,30 +50,18 @@ enum Linearization : std::uint8_t {
 
 double linearize(std::uint8_t code, double y) {
   switch (code & 0x7F) {
-    case LN:
-      return std::log(y);
-    case LOG10:
-      return std::log10(y);
-    case LOG2:
-      return std::log2(y);
-    case EXP_E:
-      return std::exp(y);
-    case EXP_10:
-      return std::pow(10.0, y);
-    case EXP_2:
-      return std::exp2(y);
-    case INVERSE:
-      return 1.0 / y;
-    case SQUARE:
-      return std::pow(y, 2.0);
-    case CUBE:
-      return std::pow(y, 3.0);
-    case SQRT:
-      return std::sqrt(y);
-    case CUBE_ROOT:
-      return std::cbrt(y);
-    default:
-      return y;
+    case LN: return std::log(y);
+    case LOG10: return std::log10(y);
+    case LOG2: return std::log2(y);
+    case EXP_E: return std::exp(y);
+    case EXP_10: return std::pow(10.0, y);
+    case EXP_2: return std::exp2(y);
+    case INVERSE: return 1.0 / y;
+    case SQUARE: return std::pow(y, 2.0);
+    case CUBE: return std::pow(y, 3.0);
+    case SQRT: return std::sqrt(y);
+    case CUBE_ROOT: return std::cbrt(y);
+    default: return y;
   }
 }
 
@@ -138,19 +126,14 @@ int SdrRecordFullSensor::r_exponent() const { return sign_extend(b_accuracy >> 2
 double SdrRecordFullSensor::sdr_convert_sensor_reading(std::uint8_t raw) const {
   double x = 0;
   switch (analog_format()) {
-    case ANALOG_UNSIGNED:
-      x = raw;
-      break;
+    case ANALOG_UNSIGNED: x = raw; break;
     case ANALOG_ONES_COMPLEMENT:
       // A negative one's-complement byte is one below its two's-complement
       // value; 0xFF is minus zero.
       x = (raw & 0x80) != 0 ? static_cast<std::int8_t>(static_cast<std::uint8_t>(raw + 1)) : raw;
       break;
-    case ANALOG_TWOS_COMPLEMENT:
-      x = static_cast<std::int8_t>(raw);
-      break;
-    default:
-      return 0.0;
+    case ANALOG_TWOS_COMPLEMENT: x = static_cast<std::int8_t>(raw); break;
+    default: return 0.0;
   }
   const double y = (m() * x + b() * std::pow(10.0, b_exponent())) * std::pow(10.0, r_exponent());
   return linearize(linearization, y);

@@ -103,17 +103,10 @@ std::string SdrRepositoryInfo::format_standard() const {
   const std::uint8_t op = operation_support;
   std::string free;
   switch (free_space) {
-    case 0x0000:
-      free = "none (full)";
-      break;
-    case 0xFFFE:
-      free = "> 64Kb - 2 bytes";
-      break;
-    case 0xFFFF:
-      free = "unspecified";
-      break;
-    default:
-      free = fmt::format("{} bytes", free_space);
+    case 0x0000: free = "none (full)"; break;
+    case 0xFFFE: free = "> 64Kb - 2 bytes"; break;
+    case 0xFFFF: free = "unspecified"; break;
+    default: free = fmt::format("{} bytes", free_space);
   }
   const std::string addition =
       (op & SDR_OP_PARTIAL_ADD) != 0 && addition_timestamp != 0 ? format_timestamp(addition_timestamp) : "NA";

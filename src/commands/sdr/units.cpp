@@ -121,10 +121,8 @@ std::string ipmi_sdr_get_unit_string(bool percentage, std::uint8_t relation, std
   const std::string prefix = percentage ? "% " : "";
   const auto base_name = sensor_unit_name(base);
   switch (relation) {
-    case UNIT_MOD_DIVIDE:
-      return prefix + std::string(base_name) + "/" + std::string(sensor_unit_name(modifier));
-    case UNIT_MOD_MULTIPLY:
-      return prefix + std::string(base_name) + "*" + std::string(sensor_unit_name(modifier));
+    case UNIT_MOD_DIVIDE: return prefix + std::string(base_name) + "/" + std::string(sensor_unit_name(modifier));
+    case UNIT_MOD_MULTIPLY: return prefix + std::string(base_name) + "*" + std::string(sensor_unit_name(modifier));
     default:
       if (percentage && base == 0) return "percent";
       return prefix + std::string(base_name);

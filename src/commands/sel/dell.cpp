@@ -302,27 +302,18 @@ bool dell_needs_ipmi_version(const SelEventRecord& rec) {
 
 std::optional<std::string> dell_event_text(const SelEventRecord& rec, std::uint8_t ipmi_version) {
   switch (rec.sensor_type) {
-    case SENSOR_TYPE_PROCESSOR:
-      return processor_text(rec);
+    case SENSOR_TYPE_PROCESSOR: return processor_text(rec);
     case SENSOR_TYPE_MEMORY:
-    case SENSOR_TYPE_EVENT_LOGGING:
-      return memory_text(rec, ipmi_version);
-    case SENSOR_TYPE_POST:
-      return post_text(rec);
+    case SENSOR_TYPE_EVENT_LOGGING: return memory_text(rec, ipmi_version);
+    case SENSOR_TYPE_POST: return post_text(rec);
     case SENSOR_TYPE_CRITICAL_INTERRUPT:
     case SENSOR_TYPE_OEM_C2:
-    case SENSOR_TYPE_OEM_C3:
-      return pci_text(rec);
-    case SENSOR_TYPE_OS_CRITICAL_STOP:
-      return txt_text(rec);
-    case SENSOR_TYPE_WATCHDOG2:
-      return watchdog_text(rec);
-    case SENSOR_TYPE_VERSION_CHANGE:
-      return version_change_text(rec);
-    case SENSOR_TYPE_OEM_C1:
-      return virtual_mac_text(rec);
-    default:
-      return std::nullopt;
+    case SENSOR_TYPE_OEM_C3: return pci_text(rec);
+    case SENSOR_TYPE_OS_CRITICAL_STOP: return txt_text(rec);
+    case SENSOR_TYPE_WATCHDOG2: return watchdog_text(rec);
+    case SENSOR_TYPE_VERSION_CHANGE: return version_change_text(rec);
+    case SENSOR_TYPE_OEM_C1: return virtual_mac_text(rec);
+    default: return std::nullopt;
   }
 }
 

@@ -195,17 +195,18 @@ std::expected<SelEntry, std::string> SelEntry::from_le_bytes(std::span<const std
 
 std::expected<SelEntry, Error> ipmi_sel_get_entry(ipmi::IpmiIntf& intf, std::uint16_t id) {
   // Reservation id 0: the listing only reads, and a read needs none.
-  const std::array<std::uint8_t, 6> data = {0x00, 0x00, static_cast<std::uint8_t>(id & 0xFF),
-                                            static_cast<std::uint8_t>(id >> 8), 0x00, 0xFF};
-  const auto rsp =
-      ipmi::request(intf, ipmi::IpmiRequest::make(ipmi::NETFN_STORAGE, IPMI_CMD_GET_SEL_ENTRY, data));
+  const std::array<std::uint8_t, 6> data = {
+      0x00, 0x00, static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8), 0x00, 0xFF};
+  const auto rsp = ipmi::request(intf, ipmi::IpmiRequest::make(ipmi::NETFN_STORAGE, IPMI_CMD_GET_SEL_ENTRY, data));
   if (!rsp) {
-    if (rsp.error().no_response()) return std::unexpected(Error::msg(fmt::format("Get SEL Entry {:x} command failed", id)));
-    return std::unexpected(Error::msg(fmt::format("Get SEL Entry {:x} command failed: {}", id,
-                                                  completion_code_error(*rsp.error().ccode))));
+    if (rsp.error().no_response())
+      return std::unexpected(Error::msg(fmt::format("Get SEL Entry {:x} command failed", id)));
+    return std::unexpected(Error::msg(
+        fmt::format("Get SEL Entry {:x} command failed: {}", id, completion_code_error(*rsp.error().ccode))));
   }
   auto entry = SelEntry::from_le_bytes(rsp->bytes());
-  if (!entry) return std::unexpected(Error::msg(fmt::format("Get SEL Entry {:x} command failed: {}", id, entry.error())));
+  if (!entry)
+    return std::unexpected(Error::msg(fmt::format("Get SEL Entry {:x} command failed: {}", id, entry.error())));
   return *entry;
 }
 
@@ -242,9 +243,8 @@ std::string format_sel_entry(ipmi::IpmiIntf& intf, const SelEntry& entry, bool e
 }
 
 std::optional<std::string_view> get_sensor_name_fast(std::uint8_t sensor_type, std::uint8_t sensor_num) {
-  const auto it = std::ranges::find_if(kFastNames, [&](const FastName& n) {
-    return n.sensor_type == sensor_type && n.sensor_num == sensor_num;
-  });
+  const auto it = std::ranges::find_if(
+      kFastNames, [&](const FastName& n) { return n.sensor_type == sensor_type && n.sensor_num == sensor_num; });
   if (it == kFastNames.end()) return std::nullopt;
   return it->name;
 }

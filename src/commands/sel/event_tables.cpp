@@ -24,12 +24,12 @@ constexpr EventRow row(std::uint8_t code, std::uint8_t offset, std::uint8_t data
 // alone when there is no head).
 template <std::size_t N>
 constexpr std::array<EventRow, N> by_event_data2(std::uint8_t code, std::uint8_t offset, std::uint8_t first,
-                                                 std::string_view head,
-                                                 const std::array<std::string_view, N>& words) {
+                                                 std::string_view head, const std::array<std::string_view, N>& words) {
   std::array<EventRow, N> rows{};
   for (std::size_t i = 0; i < N; ++i) {
     const auto data2 = static_cast<std::uint8_t>(first + i);
-    rows[i] = head.empty() ? EventRow{code, offset, data2, words[i], {}} : EventRow{code, offset, data2, head, words[i]};
+    rows[i] =
+        head.empty() ? EventRow{code, offset, data2, words[i], {}} : EventRow{code, offset, data2, head, words[i]};
   }
   return rows;
 }
@@ -385,8 +385,7 @@ constexpr std::array<std::string_view, 26> kFirmwareProgress = {
 constexpr auto kStandardFirmware =
     join(by_event_data2(0x0F, 0x00, 0x00, {}, kFirmwareErrors), std::to_array({row(0x0F, 0x00, "Unknown Error")}),
          by_event_data2(0x0F, 0x01, 0x00, {}, kFirmwareProgress), std::to_array({row(0x0F, 0x01, "Unknown Hang")}),
-         by_event_data2(0x0F, 0x02, 0x00, {}, kFirmwareProgress),
-         std::to_array({row(0x0F, 0x02, "Unknown Progress")}));
+         by_event_data2(0x0F, 0x02, 0x00, {}, kFirmwareProgress), std::to_array({row(0x0F, 0x02, "Unknown Progress")}));
 
 constexpr auto kStandardBeforeVersionChange = std::to_array<EventRow>({
     row(0x10, 0x00, "Correctable memory error logging disabled"),
@@ -544,18 +543,18 @@ constexpr std::array<std::string_view, 23> kChangeWords = {
 
 // A change event with any other event data 2 value has no text: these
 // offsets have no any-value row.
-constexpr auto kStandardVersionChange = join(
-    std::to_array({row(0x2B, 0x01, 0x00, "Firmware or software change detected")}),
-    by_event_data2(0x2B, 0x01, 0x01, "Firmware or software change detected, ", kChangeWords),
-    std::to_array<EventRow>({
-        row(0x2B, 0x02, "Hardware incompatibility detected"),
-        row(0x2B, 0x03, "Firmware or software incompatibility detected"),
-        row(0x2B, 0x04, "Invalid or unsupported hardware version"),
-        row(0x2B, 0x05, "Invalid or unsupported firmware or software version"),
-        row(0x2B, 0x06, "Hardware change success"),
-        row(0x2B, 0x07, 0x00, "Firmware or software change success"),
-    }),
-    by_event_data2(0x2B, 0x07, 0x01, "Firmware or software change success, ", kChangeWords));
+constexpr auto kStandardVersionChange =
+    join(std::to_array({row(0x2B, 0x01, 0x00, "Firmware or software change detected")}),
+         by_event_data2(0x2B, 0x01, 0x01, "Firmware or software change detected, ", kChangeWords),
+         std::to_array<EventRow>({
+             row(0x2B, 0x02, "Hardware incompatibility detected"),
+             row(0x2B, 0x03, "Firmware or software incompatibility detected"),
+             row(0x2B, 0x04, "Invalid or unsupported hardware version"),
+             row(0x2B, 0x05, "Invalid or unsupported firmware or software version"),
+             row(0x2B, 0x06, "Hardware change success"),
+             row(0x2B, 0x07, 0x00, "Firmware or software change success"),
+         }),
+         by_event_data2(0x2B, 0x07, 0x01, "Firmware or software change success, ", kChangeWords));
 
 constexpr auto kStandardAfterVersionChange = std::to_array<EventRow>({
     row(0x2C, 0x00, "Not Installed"),

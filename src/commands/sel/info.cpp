@@ -108,8 +108,7 @@ std::expected<void, Error> ipmi_sel_get_info(ipmi::IpmiIntf& intf) {
   const auto rsp = ipmi::request(intf, ipmi::IpmiRequest::make(ipmi::NETFN_STORAGE, IPMI_CMD_GET_SEL_INFO));
   if (!rsp) {
     if (rsp.error().no_response()) return std::unexpected(Error::msg("Command failed: no response"));
-    return std::unexpected(
-        Error::msg("Get SEL Info failed: " + completion_code_error(*rsp.error().ccode)));
+    return std::unexpected(Error::msg("Get SEL Info failed: " + completion_code_error(*rsp.error().ccode)));
   }
   if (rsp->data_len != static_cast<std::int32_t>(SelBasicInfo::kLen)) {
     return std::unexpected(Error::msg(fmt::format("Invalid data length: {}", rsp->data_len)));
@@ -119,12 +118,11 @@ std::expected<void, Error> ipmi_sel_get_info(ipmi::IpmiIntf& intf) {
   output::out(info->format() + "\n");
   if ((info->supported_ops & kAllocInfoSupported) == 0) return {};
 
-  const auto alloc =
-      ipmi::request(intf, ipmi::IpmiRequest::make(ipmi::NETFN_STORAGE, IPMI_CMD_GET_SEL_ALLOC_INFO));
+  const auto alloc = ipmi::request(intf, ipmi::IpmiRequest::make(ipmi::NETFN_STORAGE, IPMI_CMD_GET_SEL_ALLOC_INFO));
   if (!alloc) {
     if (alloc.error().no_response()) return std::unexpected(Error::msg("Get SEL Allocation Info command failed"));
-    return std::unexpected(Error::msg("Get SEL Allocation Info command failed:" +
-                                      completion_code_error(*alloc.error().ccode)));
+    return std::unexpected(
+        Error::msg("Get SEL Allocation Info command failed:" + completion_code_error(*alloc.error().ccode)));
   }
   // The answer's length is not checked: bytes it did not carry read as the
   // zero-filled rest of the response area.

@@ -31,8 +31,7 @@ namespace {
 constexpr std::uint8_t IPMI_CMD_RESERVE_SEL = 0x42;
 
 cli::Command list_command(std::string name) {
-  return cli::Command(std::move(name))
-      .arg(cli::Arg::positional("args").value_name("ARGS").action(cli::Action::Append));
+  return cli::Command(std::move(name)).arg(cli::Arg::positional("args").value_name("ARGS").action(cli::Action::Append));
 }
 
 // A decimal number in the signed 32-bit range with an optional sign, as its
@@ -152,8 +151,7 @@ std::expected<SelCommand, cli::ParseError> SelCommand::from_matches(const cli::M
 
 std::expected<SelListArgs, std::string> parse_sel_list_args(const std::vector<std::string>& args) {
   switch (args.size()) {
-    case 0:
-      return SelListArgs{};
+    case 0: return SelListArgs{};
     case 1: {
       const auto count = parse_count(args[0]);
       if (!count) return std::unexpected(fmt::format("Numeric argument required; got '{}'", args[0]));
@@ -167,8 +165,7 @@ std::expected<SelListArgs, std::string> parse_sel_list_args(const std::vector<st
       if (!count) return std::unexpected(fmt::format("Numeric argument required; got '{}'", args[1]));
       return SelListArgs{args[0], count};
     }
-    default:
-      return std::unexpected(std::string("Too many arguments for sel list command"));
+    default: return std::unexpected(std::string("Too many arguments for sel list command"));
   }
 }
 
@@ -207,8 +204,7 @@ std::expected<void, Error> ipmi_sel_savelist_entries(ipmi::IpmiIntf& intf, std::
   const auto info = ipmi::request(intf, ipmi::IpmiRequest::make(ipmi::NETFN_STORAGE, IPMI_CMD_GET_SEL_INFO));
   if (!info) {
     if (info.error().no_response()) return std::unexpected(Error::msg("Get SEL Info command failed"));
-    return std::unexpected(Error::msg("Get SEL Info command failed: " +
-                                      completion_code_error(*info.error().ccode)));
+    return std::unexpected(Error::msg("Get SEL Info command failed: " + completion_code_error(*info.error().ccode)));
   }
   // The entry count is read whatever the answer's length: missing bytes
   // read as the zero-filled response area.

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cli/command.hpp"
-#include "process_state.hpp"
 #include "error.hpp"
 #include "ipmi/intf.hpp"
+#include "process_state.hpp"
 
 namespace vantorctl::commands::sel {
 

@@ -49,12 +49,9 @@ std::string memory_text(const SupermicroLayout& layout, std::uint8_t e2, std::ui
   const int lo = e2 & 0x0F;
   const auto slot = static_cast<std::uint8_t>(lo + 0x27);
   switch (layout.number) {
-    case 1:
-      return fmt::format("@DIMM{:02X}(CPU{})", e2, c + 1);
-    case 2:
-      return dimm_by_letters(static_cast<std::uint8_t>(0x40 | (4 * c + hi)), slot, c + 1);
-    case 3:
-      return dimm_by_letters(static_cast<std::uint8_t>(0x40 | (3 * c + hi)), slot, c + 1);
+    case 1: return fmt::format("@DIMM{:02X}(CPU{})", e2, c + 1);
+    case 2: return dimm_by_letters(static_cast<std::uint8_t>(0x40 | (4 * c + hi)), slot, c + 1);
+    case 3: return dimm_by_letters(static_cast<std::uint8_t>(0x40 | (3 * c + hi)), slot, c + 1);
     case 4: {
       // Banks from event data 2 0x50 up belong to the second memory controller.
       const bool second = e2 > 0x4F;
@@ -64,8 +61,7 @@ std::string memory_text(const SupermicroLayout& layout, std::uint8_t e2, std::ui
                      second ? 2 : 1);
       return text;
     }
-    default:
-      return dimm_by_letters(static_cast<std::uint8_t>(hi | 0x40), slot, (e3 & layout.cpu_mask) + 1);
+    default: return dimm_by_letters(static_cast<std::uint8_t>(hi | 0x40), slot, (e3 & layout.cpu_mask) + 1);
   }
 }
 

@@ -77,11 +77,8 @@ void ipmi_sensor_print_record(ipmi::IpmiIntf& intf, std::span<const std::uint8_t
         ipmi_sensor_print_fc_discrete(intf, body, record_type);
       }
       break;
-    case sdr::SDR_RECORD_TYPE_EVENTONLY_SENSOR:
-      ipmi_sensor_print_eventonly(intf, body, record_type);
-      break;
-    default:
-      break;
+    case sdr::SDR_RECORD_TYPE_EVENTONLY_SENSOR: ipmi_sensor_print_eventonly(intf, body, record_type); break;
+    default: break;
   }
 }
 

@@ -148,9 +148,7 @@ SensorInfo extract_sensor_info(std::span<const std::uint8_t> body, std::uint8_t 
         if (diag_enabled(5)) output::print("extract_sensor_info: Raw data hex: {}\n", debug_hex_bytes(body));
       }
       break;
-    default:
-      diag(5, "extract_sensor_info: Unknown record type 0x{:02x}\n", record_type);
-      break;
+    default: diag(5, "extract_sensor_info: Unknown record type 0x{:02x}\n", record_type); break;
   }
   return info;
 }

@@ -83,7 +83,8 @@ std::optional<std::uint8_t> completion_code_of(const Error& error) {
 
 // The failure ending of disable, enable and set password.
 void password_failure(std::uint8_t user_id, const Error& error) {
-  if (const auto code = completion_code_of(error)) output::print("IPMI command failed: {}\n", completion_code_text(*code));
+  if (const auto code = completion_code_of(error))
+    output::print("IPMI command failed: {}\n", completion_code_text(*code));
   output::print("Set User Password command failed (user {})\n", user_id);
   end_run(1);
 }
@@ -149,8 +150,8 @@ std::expected<void, Error> _ipmi_set_user_password(ipmi::IpmiIntf& intf, std::ui
   data[0] = static_cast<std::uint8_t>((user_id & 0x3F) | (twenty_bytes ? kTwentyByteForm : 0));
   data[1] = static_cast<std::uint8_t>(op) & 0x03;
   if (password) std::copy_n(password->begin(), std::min(password->size(), area), data.begin() + 2);
-  const auto rsp = intf.sendrecv(
-      ipmi::IpmiRequest::make(ipmi::NETFN_APP, IPMI_SET_USER_PASSWORD, std::span(data.data(), 2 + area)));
+  const auto rsp =
+      intf.sendrecv(ipmi::IpmiRequest::make(ipmi::NETFN_APP, IPMI_SET_USER_PASSWORD, std::span(data.data(), 2 + area)));
   wipe_bytes(reinterpret_cast<char*>(data.data()), data.size());
   if (!rsp) return std::unexpected(Error::msg("IPMI response is NULL"));
   if (rsp->ccode != 0) return std::unexpected(Error(IpmiError::completion_code(rsp->ccode)));

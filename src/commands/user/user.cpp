@@ -60,9 +60,10 @@ std::expected<std::string, std::string> parse_set_password_format(std::string_vi
 }
 
 std::expected<std::string, std::string> parse_test_password_format(std::string_view text) {
-  return parse_password_format(text,
-                               "  vantorctl user test 2 16         # Test user 2 with 16-byte format\n"
-                               "  vantorctl user test 3 20 tulgey  # Test user 3 with 20-byte format and custom password");
+  return parse_password_format(
+      text,
+      "  vantorctl user test 2 16         # Test user 2 with 16-byte format\n"
+      "  vantorctl user test 3 20 tulgey  # Test user 3 with 20-byte format and custom password");
 }
 
 std::expected<std::uint8_t, std::string> parse_privilege_level(std::string_view text) {
@@ -77,10 +78,10 @@ std::expected<std::uint8_t, std::string> parse_privilege_level(std::string_view 
     level = *number;
   }
   if (std::find(kValidPrivileges.begin(), kValidPrivileges.end(), level) == kValidPrivileges.end()) {
-    return std::unexpected(fmt::format(
-        "Invalid privilege level: {}. Valid values are:\n{}\n\n"
-        "Usage: vantorctl user priv <user id> <privilege level> [<channel number>]",
-        level, kPrivilegeLevels));
+    return std::unexpected(
+        fmt::format("Invalid privilege level: {}. Valid values are:\n{}\n\n"
+                    "Usage: vantorctl user priv <user id> <privilege level> [<channel number>]",
+                    level, kPrivilegeLevels));
   }
   return level;
 }
@@ -90,13 +91,12 @@ cli::Command UserSetAction::define_subcommands(cli::Command cmd) {
                      .about("Set username")
                      .arg(user_id_arg().required())
                      .arg(cli::Arg::positional("username").value_name("USERNAME").type(cli::text()).required()))
-      .subcommand(cli::Command("password")
-                      .about("Set/clear password")
-                      .arg(user_id_arg().required())
-                      .arg(password_arg())
-                      .arg(cli::Arg::positional("format")
-                               .value_name("FORMAT")
-                               .type(checked_by(&parse_set_password_format))));
+      .subcommand(
+          cli::Command("password")
+              .about("Set/clear password")
+              .arg(user_id_arg().required())
+              .arg(password_arg())
+              .arg(cli::Arg::positional("format").value_name("FORMAT").type(checked_by(&parse_set_password_format))));
   return cmd;
 }
 

@@ -381,7 +381,7 @@ void print_received(const ReceivedMessage& msg) {
 // The end target's response out of the transit's Send Message answer;
 // nothing when the answer is too short to carry one.
 std::optional<std::span<const std::uint8_t>> unwrap_bridged(std::span<const std::uint8_t> answer,
-                                                             const ipmi::IpmiContext& ctx) {
+                                                            const ipmi::IpmiContext& ctx) {
   logging::info(LOG_TARGET, "Decapsulating data received from transit IPMB target @ 0x{:x}", ctx.transit_addr());
   if (answer.empty() || answer[0] != 0) return answer;
   // Send Message's completion code and the end target's IPMB header in

@@ -25,8 +25,7 @@ const Bytes kSetComplete = {0x00, 0x00};
 class BootdevTest : public testing::ScriptedTest {
  protected:
   std::expected<void, std::string> run(std::optional<BootDevice> device, std::optional<bool> clear_cmos = {}) {
-    return ipmi_chassis_main(ChassisCommand{ChassisCommand::BootDev{device, clear_cmos}},
-                             new_intf());
+    return ipmi_chassis_main(ChassisCommand{ChassisCommand::BootDev{device, clear_cmos}}, new_intf());
   }
   Script::Builder write(const Bytes& data) { return script_->expect(kChassis, kSetBootOptions, data); }
   static Bytes boot_flags(std::uint8_t byte2) { return {0x05, 0x80, byte2, 0x00, 0x00, 0x00}; }
@@ -59,10 +58,10 @@ TEST_F(BootdevTest, EachDeviceWritesItsBootFlagsInsideTheProgressBracket) {
     const char* word;
   };
   const std::vector<Case> cases = {
-      {BootDevice::Pxe, std::nullopt, 0x04, "pxe"},     {BootDevice::None, std::nullopt, 0x00, "none"},
-      {BootDevice::Disk, true, 0x88, "disk"},           {BootDevice::Safe, false, 0x0C, "safe"},
-      {BootDevice::Diag, std::nullopt, 0x10, "diag"},   {BootDevice::Cdrom, std::nullopt, 0x14, "cdrom"},
-      {BootDevice::Bios, std::nullopt, 0x18, "bios"},   {BootDevice::Floppy, std::nullopt, 0x3C, "floppy"},
+      {BootDevice::Pxe, std::nullopt, 0x04, "pxe"},   {BootDevice::None, std::nullopt, 0x00, "none"},
+      {BootDevice::Disk, true, 0x88, "disk"},         {BootDevice::Safe, false, 0x0C, "safe"},
+      {BootDevice::Diag, std::nullopt, 0x10, "diag"}, {BootDevice::Cdrom, std::nullopt, 0x14, "cdrom"},
+      {BootDevice::Bios, std::nullopt, 0x18, "bios"}, {BootDevice::Floppy, std::nullopt, 0x3C, "floppy"},
       {BootDevice::Floppy, true, 0xBC, "floppy"},
   };
   for (const auto& c : cases) {
@@ -85,7 +84,8 @@ TEST_F(BootdevTest, RefusedProgressWriteEndsTheOperationAndDropsTheBracketAfterw
 
   bootparam::USE_PROGRESS = false;
   write(kSetInProgress).reply({0xC1});
-  EXPECT_EQ(run(BootDevice::Pxe).error(), "Failed to set progress: Set Chassis Boot Parameter 0 failed: Invalid command");
+  EXPECT_EQ(run(BootDevice::Pxe).error(),
+            "Failed to set progress: Set Chassis Boot Parameter 0 failed: Invalid command");
   EXPECT_EQ(captured_.out, "");
 
   // Once raised, the writes go without the set-in-progress bracket.

@@ -129,17 +129,17 @@ TEST(ChassisCommandLine, HelpTextsShowNoAliasAndTheBootdevAbout) {
   const auto bootdev = cli::Cli::parse_args({"vantorctl", "help", "chassis", "bootdev"});
   ASSERT_FALSE(bootdev);
   EXPECT_EQ(bootdev.error().kind(), cli::ErrorKind::DisplayHelp);
-  EXPECT_TRUE(bootdev.error().rendered().starts_with(
-      "Set boot device for next boot\n\nSupported devices:\n"
-      "  none   : Do not change boot device order\n"
-      "  pxe    : Force PXE boot\n"
-      "  disk   : Force boot from default Hard-drive\n"
-      "  safe   : Force boot from default Hard-drive, request Safe Mode\n"
-      "  diag   : Force boot from Diagnostic Partition\n"
-      "  cdrom  : Force boot from CD/DVD\n"
-      "  bios   : Force boot into BIOS Setup\n"
-      "  floppy : Force boot from Floppy/primary removable media\n"
-      "\nExample: vantorctl chassis bootdev pxe\n"))
+  EXPECT_TRUE(
+      bootdev.error().rendered().starts_with("Set boot device for next boot\n\nSupported devices:\n"
+                                             "  none   : Do not change boot device order\n"
+                                             "  pxe    : Force PXE boot\n"
+                                             "  disk   : Force boot from default Hard-drive\n"
+                                             "  safe   : Force boot from default Hard-drive, request Safe Mode\n"
+                                             "  diag   : Force boot from Diagnostic Partition\n"
+                                             "  cdrom  : Force boot from CD/DVD\n"
+                                             "  bios   : Force boot into BIOS Setup\n"
+                                             "  floppy : Force boot from Floppy/primary removable media\n"
+                                             "\nExample: vantorctl chassis bootdev pxe\n"))
       << bootdev.error().rendered();
   EXPECT_NE(bootdev.error().rendered().find("- floppy: Force boot from Floppy/primary removable media"),
             std::string::npos)

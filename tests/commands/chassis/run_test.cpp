@@ -58,9 +58,11 @@ TEST_F(ChassisRunTest, UnknownWordsAtAnyDepthGetTheGroupMessage) {
 }
 
 TEST_F(ChassisRunTest, UsageErrorsEndWithStatusTwo) {
-  for (const auto& words : std::vector<std::vector<std::string>>{
-           {"chassis", "power"}, {"chassis", "identify", "0x10"}, {"chassis", "bootdev", "PXE"},
-           {"chassis", "bootdev", "pxe", "--clear-cmos", "yes"}, {"chassis", "status", "-v"}}) {
+  for (const auto& words : std::vector<std::vector<std::string>>{{"chassis", "power"},
+                                                                 {"chassis", "identify", "0x10"},
+                                                                 {"chassis", "bootdev", "PXE"},
+                                                                 {"chassis", "bootdev", "pxe", "--clear-cmos", "yes"},
+                                                                 {"chassis", "status", "-v"}}) {
     captured_.clear();
     EXPECT_EQ(run(words), 2) << words.back();
     EXPECT_EQ(captured_.out, "") << words.back();

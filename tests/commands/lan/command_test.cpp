@@ -80,13 +80,13 @@ TEST(LanCommandLine, ParameterValues) {
   const auto auth = std::get<LanSetParam::Auth>(set_of({"lan", "set", "auth", "admin", "md5"}).value);
   EXPECT_EQ(auth.level, "admin");
   EXPECT_EQ(auth.types, "md5");
-  EXPECT_EQ(std::get<LanSetParam::CipherPrivs>(set_of({"lan", "set", "cipher_privs", "XaaaaaaaaaaaaaaX"}).value)
-                .privileges,
-            "XaaaaaaaaaaaaaaX");
-  EXPECT_EQ(std::get<LanSetParam::BadPassThresh>(set_of({"lan", "set", "bad_pass_thresh", "3", "1", "60", "5", "300"})
-                                                     .value)
-                .config,
-            (BadPassThreshConfig{3, 1, 60, 5, 300}));
+  EXPECT_EQ(
+      std::get<LanSetParam::CipherPrivs>(set_of({"lan", "set", "cipher_privs", "XaaaaaaaaaaaaaaX"}).value).privileges,
+      "XaaaaaaaaaaaaaaX");
+  EXPECT_EQ(
+      std::get<LanSetParam::BadPassThresh>(set_of({"lan", "set", "bad_pass_thresh", "3", "1", "60", "5", "300"}).value)
+          .config,
+      (BadPassThreshConfig{3, 1, 60, 5, 300}));
   EXPECT_EQ(std::get<LanSetParam::BadPassThresh>(
                 set_of({"lan", "set", "bad_pass_thresh", "255", "255", "65535", "255", "65535"}).value)
                 .config,
@@ -153,7 +153,8 @@ TEST(LanCommandLine, RefusedCommandLines) {
       {{"lan", "set", "arp", "interval", "256"}, cli::ErrorKind::Usage, "256"},
       {{"lan", "set", "bad_pass_thresh", "256", "1", "60", "5", "300"}, cli::ErrorKind::Usage, "256"},
       {{"lan", "set", "bad_pass_thresh", "3", "1", "70000", "5", "300"}, cli::ErrorKind::Usage, "70000"},
-      {{"lan", "set", "bad_pass_thresh", "3", "1", "60", "5"}, cli::ErrorKind::MissingRequiredArgument,
+      {{"lan", "set", "bad_pass_thresh", "3", "1", "60", "5"},
+       cli::ErrorKind::MissingRequiredArgument,
        "LOCKOUT_INTERVAL"},
       {{"lan", "alert", "print", "1"}, cli::ErrorKind::MissingRequiredArgument, "DESTINATION"},
       {{"lan", "stats", "get", "256"}, cli::ErrorKind::Usage, "256"},
@@ -189,9 +190,9 @@ TEST(LanCommandLine, HelpTexts) {
 
   const auto set = parse({"lan", "help", "set"});
   ASSERT_FALSE(set);
-  for (const char* about : {"Set IP address source (ipsrc)", "Set RMCP+ cipher suite privilege levels (cipher_privs)",
-                            "Set bad password threshold (bad_pass_thresh)", "-c, --channel <CHANNEL>",
-                            "Channel number [default: 1]"}) {
+  for (const char* about :
+       {"Set IP address source (ipsrc)", "Set RMCP+ cipher suite privilege levels (cipher_privs)",
+        "Set bad password threshold (bad_pass_thresh)", "-c, --channel <CHANNEL>", "Channel number [default: 1]"}) {
     EXPECT_NE(set.error().rendered().find(about), std::string::npos) << about << "\n" << set.error().rendered();
   }
 

@@ -21,9 +21,9 @@ TEST(LanValues, Ipv4Addresses) {
   EXPECT_EQ(parse_ipv4_address("255.255.255.0"), (A{255, 255, 255, 0}));
   EXPECT_EQ(parse_ipv4_address("0.0.0.0"), (A{0, 0, 0, 0}));
   EXPECT_EQ(parse_ipv4_address("192.168.100.199"), (A{192, 168, 100, 199}));
-  for (const char* bad : {"10.0.0.256", "10.0.0", "255.255.255.00", "10.0.0.5.", ".10.0.0.5", "10..0.5", "10.0.0.5.1",
-                          "010.0.0.5", "+10.0.0.5", " 10.0.0.5", "10.0.0.5 ", "10.0.0.-1", "10.0.0.1000", "a.b.c.d",
-                          "", "1.2.3.0x4", "1.2.3.4\n"}) {
+  for (const char* bad :
+       {"10.0.0.256", "10.0.0", "255.255.255.00", "10.0.0.5.", ".10.0.0.5", "10..0.5", "10.0.0.5.1", "010.0.0.5",
+        "+10.0.0.5", " 10.0.0.5", "10.0.0.5 ", "10.0.0.-1", "10.0.0.1000", "a.b.c.d", "", "1.2.3.0x4", "1.2.3.4\n"}) {
     EXPECT_EQ(parse_ipv4_address(bad), std::nullopt) << bad;
   }
 }
@@ -37,8 +37,8 @@ TEST(LanValues, MacAddresses) {
   for (const std::string bad : {"00:11:22:33:44", "00:11:22:33:44:55:", "", "00-11-22-33-44-55"}) {
     EXPECT_EQ(parse_mac_address(bad), std::unexpected("Invalid MAC address format: " + bad)) << bad;
   }
-  for (const std::string bad : {"00:11:22:33:44:5G", "00:11:22:33:44:", "100:1:2:3:4:5", "+:1:2:3:4:5",
-                                "-1:1:2:3:4:5", "0x1:1:2:3:4:5", " 1:1:2:3:4:5"}) {
+  for (const std::string bad : {"00:11:22:33:44:5G", "00:11:22:33:44:", "100:1:2:3:4:5", "+:1:2:3:4:5", "-1:1:2:3:4:5",
+                                "0x1:1:2:3:4:5", " 1:1:2:3:4:5"}) {
     EXPECT_EQ(parse_mac_address(bad), std::unexpected("Invalid MAC address: " + bad)) << bad;
   }
 }

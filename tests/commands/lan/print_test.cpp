@@ -19,7 +19,8 @@ namespace {
 using testing::Bytes;
 
 // Every parameter lan print reads, in its request order.
-const std::vector<std::uint8_t> kAllReads = {0, 1, 2, 4, 3, 6, 5, 16, 7, 10, 11, 12, 13, 14, 15, 20, 21, 22, 23, 24, 26};
+const std::vector<std::uint8_t> kAllReads = {0,  1,  2,  4,  3,  6,  5,  16, 7,  10, 11,
+                                             12, 13, 14, 15, 20, 21, 22, 23, 24, 26};
 
 const std::string kNothingReadable =
     "IP Header               : TTL=0x40 Flags=0x40 Precedence=0x00 TOS=0x10\n"
@@ -63,8 +64,8 @@ const std::string kFull =
     "Backup Gateway MAC      : aa:bb:cc:dd:ee:ff\n"
     "802.1q VLAN ID          : 100\n"
     "802.1q VLAN Priority    : 5\n"
-    "RMCP+ Cipher Suites     : 1,2,3\n"
-    + kPrivLines + kBadPasswordLines;
+    "RMCP+ Cipher Suites     : 1,2,3\n" +
+    kPrivLines + kBadPasswordLines;
 
 class LanPrintTest : public ::testing::Test {
  protected:
@@ -152,7 +153,7 @@ TEST_F(LanPrintTest, ShortOrFailedParametersLeaveTheirLinesOut) {
       {16, "SNMP Community String   : public\n"},
   };
   // clang-format on
-  const std::map<std::uint8_t, std::size_t> need = {{0, 1}, {1, 1}, {4, 1}, {3, 4}, {6, 4}, {5, 6}, {12, 4},
+  const std::map<std::uint8_t, std::size_t> need = {{0, 1},  {1, 1},  {4, 1},  {3, 4},  {6, 4},  {5, 6}, {12, 4},
                                                     {13, 6}, {14, 4}, {15, 6}, {20, 2}, {21, 1}, {16, 0}};
   for (const auto& [param, line] : lines) {
     EXPECT_EQ(print_with(param, std::nullopt), full_with(line, "")) << int{param};

@@ -107,7 +107,10 @@ TEST_F(LanSetTest, RefusedValuesStillCloseTheBracket) {
       {{"bakgw", "macaddr", "00:11:22:33:44:"}, "Invalid MAC address: 00:11:22:33:44:"},
       {{"snmp", "abcdefghijklmnopqrs"}, "SNMP community string must be at most 18 bytes"},
       // Eighteen characters, but twenty bytes.
-      {{"snmp", "\xc3\xa9\xc3\xa9" "abcdefghijklmnop"}, "SNMP community string must be at most 18 bytes"},
+      {{"snmp",
+        "\xc3\xa9\xc3\xa9"
+        "abcdefghijklmnop"},
+       "SNMP community string must be at most 18 bytes"},
       {{"vlan", "priority", "8"}, "VLAN priority must be between 0 and 7"},
       {{"vlan", "priority", "255"}, "VLAN priority must be between 0 and 7"},
       {{"cipher_privs", "Xaaa"},

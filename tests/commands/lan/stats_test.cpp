@@ -16,8 +16,8 @@ class LanStatsTest : public testing::LanRunTest {};
 
 TEST_F(LanStatsTest, CountersAreBigEndian) {
   // Completion code, nine counters, and one byte more that is not read.
-  lan_->stats = Bytes{0x00, 0x01, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF, 0xFF,
-                      0xFF, 0x00, 0x12, 0x34, 0x00, 0x0A, 0x80, 0x00, 0x99};
+  lan_->stats = Bytes{0x00, 0x01, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF,
+                      0xFF, 0xFF, 0x00, 0x12, 0x34, 0x00, 0x0A, 0x80, 0x00, 0x99};
   EXPECT_EQ(run({"lan", "stats", "get"}), 0);
   EXPECT_EQ(captured_.out,
             "IP Rx Packet              : 258\n"
@@ -44,15 +44,24 @@ TEST_F(LanStatsTest, GetAndClearFailures) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {{"get", "3"}, Bytes{0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, {3, 0}, "",
+      {{"get", "3"},
+       Bytes{0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
+       {3, 0},
+       "",
        "[ERROR] Error: Interface error: Invalid stats response length\n"},
       {{"get"}, Bytes{0x00}, {1, 0}, "", "[ERROR] Error: Interface error: Invalid stats response length\n"},
       {{"get"}, std::nullopt, {1, 0}, "", "[ERROR] Error: Interface error: Get LAN Stats command failed\n"},
-      {{"get"}, Bytes{0xC1}, {1, 0}, "",
+      {{"get"},
+       Bytes{0xC1},
+       {1, 0},
+       "",
        "[ERROR] Error: Interface error: Get LAN Stats command failed: completion code 0xc1\n"},
       {{"clear", "2"}, Bytes{0x00}, {2, 1}, "LAN statistics cleared for channel 2\n", ""},
       {{"clear"}, Bytes{0x00, 0xFF}, {1, 1}, "LAN statistics cleared for channel 1\n", ""},
-      {{"clear"}, Bytes{0xC1}, {1, 1}, "",
+      {{"clear"},
+       Bytes{0xC1},
+       {1, 1},
+       "",
        "[ERROR] Error: Interface error: Get LAN Stats command failed: completion code 0xc1\n"},
       {{"clear", "255"}, std::nullopt, {255, 1}, "", "[ERROR] Error: Interface error: Get LAN Stats command failed\n"},
   };

@@ -57,15 +57,25 @@ TEST_F(McTest, ManufacturerAndProductNames) {
     std::string product_line;
   };
   const std::vector<Case> cases = {
-      {{0x57, 0x01, 0x00}, {0x00, 0x08}, "Manufacturer Name         : Intel Corporation\n",
+      {{0x57, 0x01, 0x00},
+       {0x00, 0x08},
+       "Manufacturer Name         : Intel Corporation\n",
        "Product ID                : 2048 (0x0800)\nProduct Name              : ZT5504\n"},
-      {{0x47, 0x16, 0x00}, {0x04, 0x10}, "Manufacturer Name         : SUPERMICRO\n",
+      {{0x47, 0x16, 0x00},
+       {0x04, 0x10},
+       "Manufacturer Name         : SUPERMICRO\n",
        "Product ID                : 4100 (0x1004)\nProduct Name              : Unknown\n"},
-      {{0x47, 0x16, 0x00}, {0x01, 0x10}, "Manufacturer Name         : SUPERMICRO\n",
+      {{0x47, 0x16, 0x00},
+       {0x01, 0x10},
+       "Manufacturer Name         : SUPERMICRO\n",
        "Product ID                : 4097 (0x1001)\nProduct Name              : X9SRi-F\n"},
-      {{0x0F, 0x00, 0x00}, {0x00, 0x01}, "Manufacturer Name         : Dell Inc\n",
+      {{0x0F, 0x00, 0x00},
+       {0x00, 0x01},
+       "Manufacturer Name         : Dell Inc\n",
        "Product ID                : 256 (0x0100)\nProduct Name              : Unknown\n"},
-      {{0x57, 0x01, 0x01}, {0x00, 0x01}, "Manufacturer Name         : Unknown\n",
+      {{0x57, 0x01, 0x01},
+       {0x00, 0x01},
+       "Manufacturer Name         : Unknown\n",
        "Product ID                : 256 (0x0100)\nProduct Name              : Unknown\n"},
   };
   for (const auto& c : cases) {

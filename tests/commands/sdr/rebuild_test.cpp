@@ -166,9 +166,9 @@ TEST_F(RebuildTest, CopyWalksTheDeviceSdrsAndReservesForTheFirstRecord) {
   // Reserve, Clear; Get Device ID, Get Device SDR Info, Reserve Device SDR
   // Repository, the header and the 52-byte body in two reads (33 + 19);
   // the reservation of the add, and no write.
-  const std::vector<std::pair<int, int>> expected = {{0x0A, 0x22}, {0x0A, 0x27}, {0x06, 0x01}, {0x04, 0x20},
-                                                     {0x04, 0x22}, {0x04, 0x23}, {0x04, 0x23}, {0x04, 0x23},
-                                                     {0x0A, 0x22}};
+  const std::vector<std::pair<int, int>> expected = {{0x0A, 0x22}, {0x0A, 0x27}, {0x06, 0x01},
+                                                     {0x04, 0x20}, {0x04, 0x22}, {0x04, 0x23},
+                                                     {0x04, 0x23}, {0x04, 0x23}, {0x0A, 0x22}};
   EXPECT_EQ(commands(), expected);
   EXPECT_EQ(intf_->context().target_addr, 0u);
 }

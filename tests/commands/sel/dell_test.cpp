@@ -216,13 +216,12 @@ TEST_F(DellTest, EveryEventDataGivesUtf8OrNothing) {
       {0x10, 0x1C, 0x02}, {0x0F, 0x00, 0x00}, {0x13, 0x00, 0x00}, {0xC2, 0x29, 0x00}, {0xC3, 0x00, 0x00},
       {0x20, 0x00, 0x00}, {0x23, 0x00, 0x00}, {0x2B, 0x00, 0x00}, {0xC1, 0x25, 0x00}, {0x05, 0x00, 0x00},
   };
-  const auto r =
-      testing::sweep_event_data(branches.size(), [&](std::size_t i, std::uint8_t e1, std::uint8_t e2, std::uint8_t e3) {
-        const Branch& b = branches[i];
-        return dell_event_text(
-            sel_event({.sensor_type = b.sensor_type, .sensor_num = b.sensor_num, .e1 = e1, .e2 = e2, .e3 = e3}),
-            b.version);
-      });
+  const auto r = testing::sweep_event_data(branches.size(), [&](std::size_t i, std::uint8_t e1, std::uint8_t e2,
+                                                                std::uint8_t e3) {
+    const Branch& b = branches[i];
+    return dell_event_text(
+        sel_event({.sensor_type = b.sensor_type, .sensor_num = b.sensor_num, .e1 = e1, .e2 = e2, .e3 = e3}), b.version);
+  });
   EXPECT_EQ(r.bad, 0u) << "first at " << r.first_bad;
   EXPECT_GT(r.texts[2], 0u) << "1.5 DIMM letters";
   EXPECT_GT(r.texts[7], 0u) << "PCI locations";

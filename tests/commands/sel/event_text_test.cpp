@@ -31,7 +31,6 @@ SelEventRecord event(std::uint8_t sensor_type, std::uint8_t event_type, std::uin
 
 class EventTextTest : public testing::ScriptedTest {
  protected:
-
   // Get Device ID naming manufacturer m.
   void manufacturer(std::uint32_t m) {
     Bytes id = {0x20, 0x81, 0x01, 0x05, 0x02, 0xBF, 0x00, 0x00, 0x00, 0x00, 0x00};
@@ -61,8 +60,8 @@ class EventTextTest : public testing::ScriptedTest {
 
 TEST_F(EventTextTest, StandardAndUnassignedSensorTypesAskNothing) {
   const std::vector<std::pair<std::uint8_t, std::string>> cases = {
-      {0x00, "reserved"}, {0x01, "Temperature"}, {0x11, "Watchdog1"}, {0x23, "Watchdog2"},
-      {0x2C, "FRU State"}, {0x2D, "Unknown"},    {0xBF, "Unknown"},
+      {0x00, "reserved"},  {0x01, "Temperature"}, {0x11, "Watchdog1"}, {0x23, "Watchdog2"},
+      {0x2C, "FRU State"}, {0x2D, "Unknown"},     {0xBF, "Unknown"},
   };
   for (const auto& [code, name] : cases) EXPECT_EQ(ipmi_get_sensor_type(intf_, code), name) << int(code);
   EXPECT_TRUE(script_->sent().empty());
@@ -252,9 +251,9 @@ TEST_F(EventTextTest, VendorRemarkChoice) {
     bool wanted;
   };
   const std::vector<Case> cases = {
-      {674, 0x80, 0x00, true},  {674, 0xB3, 0x00, true},  {674, 0x20, 0x00, true},   {674, 0x60, 0x00, true},
-      {674, 0xC1, 0x23, true},  {674, 0xC1, 0x24, false}, {674, 0xC0, 0x23, false},  {674, 0x00, 0x00, false},
-      {674, 0x40, 0x00, false}, {674, 0x10, 0x00, false}, {674, 0xF0, 0x00, false},  {7244, 0x00, 0x00, true},
+      {674, 0x80, 0x00, true},   {674, 0xB3, 0x00, true},   {674, 0x20, 0x00, true},   {674, 0x60, 0x00, true},
+      {674, 0xC1, 0x23, true},   {674, 0xC1, 0x24, false},  {674, 0xC0, 0x23, false},  {674, 0x00, 0x00, false},
+      {674, 0x40, 0x00, false},  {674, 0x10, 0x00, false},  {674, 0xF0, 0x00, false},  {7244, 0x00, 0x00, true},
       {10876, 0x00, 0x00, true}, {47488, 0x01, 0x00, true}, {9237, 0x80, 0x00, false}, {15000, 0x80, 0x00, false},
       {0, 0x80, 0x00, false},
   };

@@ -10,8 +10,8 @@ namespace {
 using testing::Bytes;
 
 // Get SEL Info data.
-Bytes sel_info(std::uint8_t version, std::uint16_t entries, std::uint16_t free, std::uint32_t add,
-               std::uint32_t erase, std::uint8_t ops) {
+Bytes sel_info(std::uint8_t version, std::uint16_t entries, std::uint16_t free, std::uint32_t add, std::uint32_t erase,
+               std::uint8_t ops) {
   return {version,
           static_cast<std::uint8_t>(entries),
           static_cast<std::uint8_t>(entries >> 8),
@@ -102,11 +102,12 @@ TEST_F(SelInfoTest, ShortAllocationAnswerReadsZeros) {
   script_->expect(0x0A, 0x40).ok(sel_info(0x51, 12, 16192, 1700000000, 0, 0x03));
   script_->expect(0x0A, 0x41).ok({0x00, 0x04});
   ASSERT_TRUE(ipmi_sel_get_info(intf_));
-  EXPECT_TRUE(captured_.out.ends_with("# of Alloc Units : 1024\n"
-                                      "Alloc Unit Size  : 0\n"
-                                      "# Free Units     : 0\n"
-                                      "Largest Free Blk : 0\n"
-                                      "Max Record Size  : 0\n"));
+  EXPECT_TRUE(
+      captured_.out.ends_with("# of Alloc Units : 1024\n"
+                              "Alloc Unit Size  : 0\n"
+                              "# Free Units     : 0\n"
+                              "Largest Free Blk : 0\n"
+                              "Max Record Size  : 0\n"));
 }
 
 TEST_F(SelInfoTest, NoAllocationRequestWithoutSupport) {

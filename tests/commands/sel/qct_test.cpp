@@ -119,8 +119,8 @@ TEST_F(QctTest, RemarkBesideTheTableText) {
 // platform that names DIMMs and on two that do not.
 TEST_F(QctTest, EveryEventDataGivesUtf8OrNothing) {
   const std::vector<std::uint8_t> platforms = {0x02, 0x03, 0x00};
-  const auto r =
-      testing::sweep_event_data(platforms.size(), [&](std::size_t i, std::uint8_t e1, std::uint8_t e2, std::uint8_t e3) {
+  const auto r = testing::sweep_event_data(
+      platforms.size(), [&](std::size_t i, std::uint8_t e1, std::uint8_t e2, std::uint8_t e3) {
         return qct_memory_text(sel_event({.sensor_type = 0x0C, .e1 = e1, .e2 = e2, .e3 = e3}), platforms[i]);
       });
   EXPECT_EQ(r.bad, 0u) << "first at " << r.first_bad;

@@ -31,10 +31,8 @@ class BadInputTest : public testing::ProcessTest {
   // An answer: nothing, an error code alone or with bytes, or data.
   FakeBmc::Answer random_answer(std::size_t max_len) {
     switch (std::uniform_int_distribution<int>(0, 3)(rng_)) {
-      case 0:
-        return std::nullopt;
-      case 1:
-        return Bytes{static_cast<std::uint8_t>(0xC0 + byte_(rng_) % 0x20)};
+      case 0: return std::nullopt;
+      case 1: return Bytes{static_cast<std::uint8_t>(0xC0 + byte_(rng_) % 0x20)};
       default: {
         Bytes a = random_bytes(max_len);
         a.insert(a.begin(), std::uniform_int_distribution<int>(0, 4)(rng_) == 0 ? 0xCB : 0x00);

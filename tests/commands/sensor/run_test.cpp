@@ -56,14 +56,14 @@ TEST_F(SensorRunTest, SensorAloneListsTheSensors) {
 TEST_F(SensorRunTest, VerboseBlocksOnlyUnderSensorList) {
   // -v selects the block ahead of -c; sdr list clears both.
   EXPECT_EQ(run({"-v", "-c", "sensor", "list"}), 0);
-  EXPECT_TRUE(captured_.out.ends_with(
-      "Sensor ID              : FAN1 (0x30)\n"
-      " Entity ID             : 29.1\n"
-      " Sensor Type (Threshold)  : Fan\n"
-      " Sensor Reading        : 5400 (+/- 0) RPM\n"
-      " Status                : ok\n"
-      " Assertions Enabled    : \n"
-      "\n"))
+  EXPECT_TRUE(
+      captured_.out.ends_with("Sensor ID              : FAN1 (0x30)\n"
+                              " Entity ID             : 29.1\n"
+                              " Sensor Type (Threshold)  : Fan\n"
+                              " Sensor Reading        : 5400 (+/- 0) RPM\n"
+                              " Status                : ok\n"
+                              " Assertions Enabled    : \n"
+                              "\n"))
       << captured_.out;
   captured_.clear();
   EXPECT_EQ(run({"-v", "sdr", "list"}), 0);

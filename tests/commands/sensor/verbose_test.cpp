@@ -119,16 +119,16 @@ TEST_F(VerboseBlockTest, ThresholdReadingForms) {
     ASSERT_TRUE(body.starts_with(c.lines)) << body;
   }
   // Without analog readings the thresholds show as raw bytes too.
-  EXPECT_TRUE(captured_.out.ends_with(
-      " Lower Non-Recoverable : na\n"
-      " Lower Critical        : na\n"
-      " Lower Non-Critical    : na\n"
-      " Upper Non-Critical    : 0xa\n"
-      " Upper Critical        : 0xb\n"
-      " Upper Non-Recoverable : 0xc\n" +
-      std::string(kHysteresis) +
-      " Assertions Enabled    : unc+ ucr+ unr+ \n"
-      " Deassertions Enabled  : unc+ ucr+ unr+ \n\n"))
+  EXPECT_TRUE(
+      captured_.out.ends_with(" Lower Non-Recoverable : na\n"
+                              " Lower Critical        : na\n"
+                              " Lower Non-Critical    : na\n"
+                              " Upper Non-Critical    : 0xa\n"
+                              " Upper Critical        : 0xb\n"
+                              " Upper Non-Recoverable : 0xc\n" +
+                              std::string(kHysteresis) +
+                              " Assertions Enabled    : unc+ ucr+ unr+ \n"
+                              " Deassertions Enabled  : unc+ ucr+ unr+ \n\n"))
       << captured_.out;
 }
 

@@ -138,10 +138,10 @@ TEST_F(UserChangeTest, SetPasswordAsksTwiceUntilBothLinesAgree) {
 
 TEST_F(UserChangeTest, FailedReadsAreErrorsNeverEmptyPasswords) {
   const std::vector<std::deque<std::optional<std::string>>> cases = {
-      {},                       // end of input at once
-      {"typed"},                // end of input at the second prompt
-      {std::nullopt},           // a read error
-      {"a", "b", std::nullopt}, // after a mismatch
+      {},                        // end of input at once
+      {"typed"},                 // end of input at the second prompt
+      {std::nullopt},            // a read error
+      {"a", "b", std::nullopt},  // after a mismatch
   };
   for (const auto& lines : cases) {
     typed_.lines = lines;
@@ -234,9 +234,8 @@ TEST_F(UserChangeTest, PrivilegeRequests) {
   ASSERT_TRUE(ipmi_user_set_privilege(intf_, 4, 0x03, std::nullopt));
   ASSERT_TRUE(ipmi_user_set_privilege(intf_, 4, 0x0F, 2));
   ASSERT_TRUE(ipmi_user_set_privilege(intf_, 63, 0x01, 15));
-  EXPECT_EQ(sent_data(IPMI_SET_USER_ACCESS), (std::vector<Bytes>{{0x0E, 0x04, 0x03, 0x00},
-                                                                 {0x02, 0x04, 0x0F, 0x00},
-                                                                 {0x0F, 0x3F, 0x01, 0x00}}));
+  EXPECT_EQ(sent_data(IPMI_SET_USER_ACCESS),
+            (std::vector<Bytes>{{0x0E, 0x04, 0x03, 0x00}, {0x02, 0x04, 0x0F, 0x00}, {0x0F, 0x3F, 0x01, 0x00}}));
   EXPECT_EQ(captured_.out,
             "Set Privilege Level command successful (user 4)\n"
             "Set Privilege Level command successful (user 4)\n"

@@ -119,8 +119,7 @@ TEST(UserCommandLine, RefusedValuesGiveTheirReasonAndStatusTwo) {
       {{"test", "2", " 16"}, "invalid value ' 16' for '<FORMAT>': Invalid password format: ' 16'. " + test_format},
       {{"set", "password", "2", "x", "18"},
        "invalid value '18' for '[FORMAT]': Invalid password format: '18'. " + set_format},
-      {{"priv", "3", "0x"},
-       "invalid value '0x' for '[PRIVILEGE_LEVEL]': Invalid hexadecimal privilege level: '0x'"},
+      {{"priv", "3", "0x"}, "invalid value '0x' for '[PRIVILEGE_LEVEL]': Invalid hexadecimal privilege level: '0x'"},
       {{"priv", "3", "0x100"},
        "invalid value '0x100' for '[PRIVILEGE_LEVEL]': Invalid hexadecimal privilege level: '0x100'"},
       {{"priv", "3", "0x4g"},
@@ -135,16 +134,15 @@ TEST(UserCommandLine, RefusedValuesGiveTheirReasonAndStatusTwo) {
     ASSERT_FALSE(cli) << message;
     EXPECT_EQ(cli.error().exit_code(), 2);
     EXPECT_FALSE(cli.error().to_stdout());
-    EXPECT_TRUE(cli.error().rendered().starts_with("error: " + message + "\n\nUsage: "))
-        << cli.error().rendered();
+    EXPECT_TRUE(cli.error().rendered().starts_with("error: " + message + "\n\nUsage: ")) << cli.error().rendered();
   }
 }
 
 TEST(UserCommandLine, ParserChecksOfNumbersAndRequiredValues) {
   const std::vector<std::vector<std::string>> cases = {
-      {"disable", "256"}, {"disable", "x"},  {"disable"},          {"enable"},       {"summary", "0x1"},
-      {"list", "-1"},     {"test", "2"},     {"set", "name", "2"}, {"priv", "3", "4", "256"},
-      {"summary", "1", "2"},
+      {"disable", "256"},        {"disable", "x"},      {"disable"},   {"enable"},
+      {"summary", "0x1"},        {"list", "-1"},        {"test", "2"}, {"set", "name", "2"},
+      {"priv", "3", "4", "256"}, {"summary", "1", "2"},
   };
   for (const auto& words : cases) {
     const auto cli = parse(words);
@@ -155,8 +153,8 @@ TEST(UserCommandLine, ParserChecksOfNumbersAndRequiredValues) {
 
 TEST(UserCommandLine, PrivilegeLevelValues) {
   const std::vector<std::pair<std::string, std::uint8_t>> accepted = {
-      {"0x4", 4}, {"0X04", 4}, {"4", 4}, {"04", 4}, {"+4", 4}, {"0x+4", 4}, {"0x0004", 4},
-      {"0xF", 15}, {"0xf", 15}, {"15", 15}, {"1", 1}, {"2", 2}, {"3", 3}, {"5", 5},
+      {"0x4", 4},  {"0X04", 4}, {"4", 4},   {"04", 4}, {"+4", 4}, {"0x+4", 4}, {"0x0004", 4},
+      {"0xF", 15}, {"0xf", 15}, {"15", 15}, {"1", 1},  {"2", 2},  {"3", 3},    {"5", 5},
   };
   for (const auto& [text, level] : accepted) EXPECT_EQ(parse_privilege_level(text), level) << text;
   const std::vector<std::pair<std::string, std::string>> refused = {

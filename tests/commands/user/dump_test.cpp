@@ -22,7 +22,9 @@ class PasswordDumpTest : public testing::ProcessTest {
   }
 
   testing::FakeIpmiDevice device_;
-  interface::open::OpenIntf intf_{0, ipmi::IpmiContext{}, device_};
+  interface::open::OpenIntf intf_ {
+    0, ipmi::IpmiContext{}, device_
+  };
 };
 
 TEST_F(PasswordDumpTest, NoPasswordByteIsShown) {

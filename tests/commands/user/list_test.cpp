@@ -178,8 +178,11 @@ TEST_F(UserListTest, NamesAreShownAsTheControllerKeepsThem) {
       // Only the bytes before the first zero.
       {Bytes{'a', 'b', 0x00, 'c'}, "2   ab               true    true       true       ADMINISTRATOR\n"},
       // Invalid UTF-8 becomes U+FFFD, padded by characters.
-      {Bytes{'a', 0xFF, 'b'}, "2   a\xEF\xBF\xBD" "b              true    true       true       ADMINISTRATOR\n"},
-      {Bytes{0xC3, 0xA9, 't', 0xC3, 0xA9}, "2   \xC3\xA9t\xC3\xA9              true    true       true       ADMINISTRATOR\n"},
+      {Bytes{'a', 0xFF, 'b'},
+       "2   a\xEF\xBF\xBD"
+       "b              true    true       true       ADMINISTRATOR\n"},
+      {Bytes{0xC3, 0xA9, 't', 0xC3, 0xA9},
+       "2   \xC3\xA9t\xC3\xA9              true    true       true       ADMINISTRATOR\n"},
   };
   for (const auto& c : cases) {
     bmc_->max_user_ids = 2;
@@ -192,9 +195,16 @@ TEST_F(UserListTest, NamesAreShownAsTheControllerKeepsThem) {
 
 TEST_F(UserListTest, PrivilegeNames) {
   const std::vector<std::pair<std::uint8_t, std::string>> cases = {
-      {0x01, "CALLBACK"},       {0x02, "USER"},           {0x03, "OPERATOR"},       {0x04, "ADMINISTRATOR"},
-      {0x05, "OEM"},            {0x0F, "NO ACCESS"},      {0x00, "Unknown (0x00)"}, {0x06, "Unknown (0x06)"},
-      {0x0E, "Unknown (0x0E)"}, {0xAB, "Unknown (0xAB)"},
+      {0x01, "CALLBACK"},
+      {0x02, "USER"},
+      {0x03, "OPERATOR"},
+      {0x04, "ADMINISTRATOR"},
+      {0x05, "OEM"},
+      {0x0F, "NO ACCESS"},
+      {0x00, "Unknown (0x00)"},
+      {0x06, "Unknown (0x06)"},
+      {0x0E, "Unknown (0x0E)"},
+      {0xAB, "Unknown (0xAB)"},
   };
   for (const auto& [level, name] : cases) EXPECT_EQ(privilege_level_to_str(level), name);
 }

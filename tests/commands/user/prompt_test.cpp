@@ -19,8 +19,8 @@
 
 #include "commands/user/change.hpp"
 #include "support/capture.hpp"
-#include "support/fake_users.hpp"
 #include "support/fake_intf.hpp"
+#include "support/fake_users.hpp"
 
 namespace vantorctl::commands::user {
 namespace {
@@ -219,9 +219,8 @@ TEST_F(TerminalPromptTest, EmptyLinesAreAnEmptyPassword) {
   Bytes expected(22, 0x00);
   expected[0] = 0x83;
   expected[1] = 0x02;
-  EXPECT_EQ(child.report(),
-            "out=Set User Password command successful (user 3)\nerr=result=ok\nsent=" + testing::hex(expected) +
-                "\necho=on\n");
+  EXPECT_EQ(child.report(), "out=Set User Password command successful (user 3)\nerr=result=ok\nsent=" +
+                                testing::hex(expected) + "\necho=on\n");
 }
 
 TEST_F(TerminalPromptTest, SignalsWhileWaitingRestoreTheTerminal) {

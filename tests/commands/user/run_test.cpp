@@ -152,7 +152,10 @@ TEST_F(UserRunTest, ChangesThroughStartUp) {
   const auto sent = user_requests();
   ASSERT_EQ(sent.size(), 6u);
   Bytes name(17, 0x00);
-  std::copy_n("\x05" "carol", 6, name.begin());
+  std::copy_n(
+      "\x05"
+      "carol",
+      6, name.begin());
   EXPECT_EQ(sent[0].data, name);
   EXPECT_EQ(sent[1].data, (Bytes{0x01, 0x05, 0x03, 0x00}));
   Bytes set(22, 0x00);

@@ -12,8 +12,8 @@ namespace {
 
 using testing::Bytes;
 using testing::KernelMessage;
-using testing::SelectStep;
 using testing::response;
+using testing::SelectStep;
 
 class OpenIntfTest : public testing::ProcessTest {
  protected:
