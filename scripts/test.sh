@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, then builds and runs every test: the unit tests
-# (warnings as errors), the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the end-to-end tests against a simulated BMC,
-# and a short run of every fuzz target.
+# (warnings as errors), the format and clang-tidy checks, the unit tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end tests
+# against a simulated BMC, and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,9 @@ scripts/setup.sh
 echo "== unit tests"
 scripts/build.sh release -DCMAKE_BUILD_TYPE=Release -DVANTORCTL_WERROR=ON
 ctest --test-dir build/release --output-on-failure
+
+echo "== clang-format and clang-tidy"
+scripts/lint.sh
 
 echo "== unit tests under ASan and UBSan"
 scripts/build.sh sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTORCTL_WERROR=ON -DVANTORCTL_SANITIZE=ON

@@ -223,9 +223,9 @@ std::expected<Cli, ParseError> Cli::from_matches(const Matches& m) {
         word != nullptr && sensor::SensorCommand::knows_subcommand(*word)) {
       auto built = sensor::SensorCommand::from_matches(sub);
       if (!built) return std::unexpected(built.error());
-      held = std::move(*built);
+      held = *built;
     }
-    command = MainCommand(std::in_place_index<2>, std::move(held));
+    command = MainCommand(std::in_place_index<2>, held);
   } else if (*name == "sdr") {
     command = wrap<sdr::SdrCommand>(sdr::SdrCommand::from_matches(sub));
   } else if (*name == "user") {

@@ -73,6 +73,8 @@ template <class... Fs>
 struct Overloaded : Fs... {
   using Fs::operator()...;
 };
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // How a group's failure is printed, once per error kind: a plain text and an
 // error object both go to the log as "Error: ...".
@@ -91,12 +93,10 @@ int dispatch(cli::MainCommand command, std::unique_ptr<ipmi::IpmiIntf> intf) {
   using namespace commands;
   return std::visit(
       Overloaded{
-          [&](chassis::ChassisCommand cmd) {
-            return finish(chassis::ipmi_chassis_main(std::move(cmd), std::move(intf)));
-          },
+          [&](chassis::ChassisCommand cmd) { return finish(chassis::ipmi_chassis_main(cmd, std::move(intf))); },
           [&](mc::McCommand cmd) { return finish(mc::ipmi_mc_main(std::move(cmd), std::move(intf))); },
           [&](std::optional<sensor::SensorCommand>) { return finish(sensor::ipmi_sensor_main(std::move(intf))); },
-          [&](sdr::SdrCommand cmd) { return finish(sdr::ipmi_sdr_main(std::move(cmd), std::move(intf))); },
+          [&](sdr::SdrCommand cmd) { return finish(sdr::ipmi_sdr_main(cmd, std::move(intf))); },
           [&](user::UserCommand cmd) {
             // The user group reports its own failures plainly.
             if (auto r = user::ipmi_user_main(std::move(cmd), std::move(intf)); !r) {
@@ -105,7 +105,7 @@ int dispatch(cli::MainCommand command, std::unique_ptr<ipmi::IpmiIntf> intf) {
             return 0;
           },
           [&](lan::LanCommand cmd) { return finish(lan::ipmi_lan_main(std::move(cmd), std::move(intf))); },
-          [](cli::SolCommand) {
+          [](const cli::SolCommand&) {
             output::err("not implemented\n");
             return 1;
           },

@@ -1,3 +1,5 @@
+// src/: start-up, the command line, logging, errors, output and text helpers.
+//
 // Start-up: parse the command line, set up logging and verbosity, open the
 // interface, discover the addressing, and run the chosen command group.
 #pragma once

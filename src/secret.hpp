@@ -13,7 +13,11 @@ class SecretString {
   explicit SecretString(std::string_view text) : value_(text) {}
   SecretString(const SecretString&) = delete;
   SecretString& operator=(const SecretString&) = delete;
-  SecretString(SecretString&& other) noexcept : value_(other.value_) { other.wipe(); }
+  // A copy, then a wipe of the source: a moved-from short string keeps its
+  // characters in its inline buffer.
+  SecretString(SecretString&& other) noexcept : value_(other.value_) {  // NOLINT(performance-move-constructor-init)
+    other.wipe();
+  }
   SecretString& operator=(SecretString&& other) noexcept {
     if (this != &other) {
       wipe();

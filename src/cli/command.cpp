@@ -59,6 +59,7 @@ ValueType number(std::uint64_t max) {
 
 std::string word_list(const std::vector<Word>& list) {
   std::vector<std::string> words;
+  words.reserve(list.size());
   for (const auto& w : list) words.push_back(w.word);
   return fmt::format("[possible values: {}]", fmt::join(words, ", "));
 }
@@ -88,7 +89,7 @@ ValueType boolean() { return words({{"true", ""}, {"false", ""}}); }
 ValueType words(std::vector<Word> list) {
   ValueType type;
   type.words = list;
-  type.check = [list](std::string_view t) -> std::optional<std::string> {
+  type.check = [list = std::move(list)](std::string_view t) -> std::optional<std::string> {
     for (const auto& w : list) {
       if (w.word == t) return std::nullopt;
     }

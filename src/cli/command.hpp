@@ -1,3 +1,5 @@
+// src/cli/: our declarative layer over CLI11 (definitions, parser, help).
+//
 // Declarative command-line definitions: commands, their arguments and the
 // value checks, the parse result and the parse errors. The command groups
 // define their subcommand trees with these types only; the parsing engine

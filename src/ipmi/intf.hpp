@@ -1,3 +1,5 @@
+// src/ipmi/: the interface, its context, discovery, timestamps, byte reader.
+//
 // The transport interface every command talks through, with its request and
 // response records.
 #pragma once
@@ -90,7 +92,7 @@ inline std::expected<IpmiResponse, RequestFailure> request(IpmiIntf& intf, const
   auto rsp = intf.sendrecv(req);
   if (!rsp) return std::unexpected(RequestFailure{});
   if (rsp->ccode != 0) return std::unexpected(RequestFailure{rsp->ccode});
-  return std::move(*rsp);
+  return *rsp;
 }
 
 }  // namespace vantorctl::ipmi

@@ -88,6 +88,7 @@ SweepResult sweep_event_data(std::size_t branches, const Decode& decode) {
   const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
   std::vector<SweepResult> results(static_cast<std::size_t>(workers));
   std::vector<std::thread> threads;
+  threads.reserve(results.size());
   for (int w = 0; w < workers; ++w) {
     threads.emplace_back([&, w] {
       SweepResult& r = results[static_cast<std::size_t>(w)];

@@ -59,6 +59,7 @@ std::string_view restart_cause_text(std::uint8_t cause) {
 
 cli::Arg boot_device_arg() {
   std::vector<cli::Word> words;
+  words.reserve(BOOT_DEVICES.size());
   for (const auto& row : BOOT_DEVICES) words.push_back({std::string(row.word), std::string(row.help)});
   return cli::Arg::positional("device").value_name("DEVICE").type(cli::words(std::move(words)));
 }

@@ -1,3 +1,5 @@
+// src/commands/chassis/: power, status, identify, restart cause, boot device.
+//
 // The chassis command group: power, status, identify, restart cause and the
 // device of the next boot.
 #pragma once

@@ -23,12 +23,14 @@ constexpr std::string_view kOptionalChannelHelp = "Channel number (optional, def
 template <std::size_t N>
 cli::ValueType word_type(const std::array<std::string_view, N>& list) {
   std::vector<cli::Word> words;
+  words.reserve(list.size());
   for (const auto w : list) words.push_back({std::string(w), ""});
   return cli::words(std::move(words));
 }
 
 cli::ValueType ip_address_source_type() {
   std::vector<cli::Word> words;
+  words.reserve(IP_ADDRESS_SOURCES.size());
   for (const auto& row : IP_ADDRESS_SOURCES) words.push_back({std::string(row.word), ""});
   return cli::words(std::move(words));
 }

@@ -1,3 +1,5 @@
+// src/commands/lan/: LAN parameters, print, set, statistics and alerts.
+//
 // The lan command group: the LAN channel's configuration parameters, its
 // IP/UDP/RMCP statistics and the alert destinations.
 #pragma once

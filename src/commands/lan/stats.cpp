@@ -49,7 +49,7 @@ std::expected<ipmi::IpmiResponse, IpmiError> send_stats(ipmi::IpmiIntf& intf, st
     return std::unexpected(IpmiError::interface(
         fmt::format("Get LAN Stats command failed: completion code 0x{:02x}", *rsp.error().ccode)));
   }
-  return std::move(*rsp);
+  return *rsp;
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ std::expected<ipmi::IpmiResponse, std::string> ipmi_mc_get_device_id_raw(ipmi::I
     if (rsp.error().no_response()) return std::unexpected(std::string("Get Device ID command failed: no response"));
     return std::unexpected(fmt::format("Get Device ID command failed: completion code 0x{:02x}", *rsp.error().ccode));
   }
-  return std::move(*rsp);
+  return *rsp;
 }
 
 std::expected<void, std::string> ipmi_mc_main(McCommand cmd, std::unique_ptr<ipmi::IpmiIntf> intf) {

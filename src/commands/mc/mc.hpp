@@ -1,3 +1,5 @@
+// src/commands/mc/: controller identity and reset.
+//
 // The mc command group: controller identity and reset.
 #pragma once
 

@@ -193,7 +193,7 @@ std::optional<SdrRecordHeader> SdrIterator::next() {
     const auto data = get_sdr_data(reservation_id_, next_record_id_, 0, SDR_HEADER_LEN);
     auto rsp = ipmi::request(*intf_, ipmi::IpmiRequest::make(netfn(), GET_SDR, data));
     if (rsp) {
-      answer = std::move(*rsp);
+      answer = *rsp;
     } else if (rsp.error().no_response()) {
       logging::error(LOG_TARGET, "Get SDR {:04x} command failed", next_record_id_);
     } else if (*rsp.error().ccode == CC_RESERVATION_CANCELLED) {

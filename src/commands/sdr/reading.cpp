@@ -125,7 +125,7 @@ std::optional<SensorReading> parse_sensor_record(std::span<const std::uint8_t> b
       return std::nullopt;
     }
     r.id = reading_id(rec->id_code, rec->id_string);
-    r.full_record = std::move(*rec);
+    r.full_record = *rec;
   } else {
     auto rec = SdrRecordCompactSensor::from_le_bytes(body);
     if (!rec) {
@@ -133,7 +133,7 @@ std::optional<SensorReading> parse_sensor_record(std::span<const std::uint8_t> b
       return std::nullopt;
     }
     r.id = reading_id(rec->id_code, rec->id_string);
-    r.compact_record = std::move(*rec);
+    r.compact_record = *rec;
   }
   return r;
 }

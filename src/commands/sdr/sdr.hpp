@@ -1,3 +1,5 @@
+// src/commands/sdr/: SDR walk, record layouts, readings, rebuild, listings.
+//
 // The sdr command group: repository information and the sensor listings.
 #pragma once
 

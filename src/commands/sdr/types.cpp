@@ -43,6 +43,7 @@ static_assert(ipmi::rows_in_code_order(kUpdateSupport, &ipmi::CodeText::code));
 
 cli::Arg record_type_arg() {
   std::vector<cli::Word> words;
+  words.reserve(kRecordTypes.size());
   for (const auto& row : kRecordTypes) words.push_back({std::string(row.word), std::string(row.help)});
   return cli::Arg::positional("record_type")
       .value_name("RECORD_TYPE")

@@ -9,7 +9,7 @@ namespace vantorctl::commands::sel::describe {
 std::optional<ipmi::IpmiResponse> request_or_log(ipmi::IpmiIntf& intf, const ipmi::IpmiRequest& req,
                                                  std::string_view what) {
   auto rsp = ipmi::request(intf, req);
-  if (rsp) return std::move(*rsp);
+  if (rsp) return *rsp;
   if (rsp.error().no_response()) {
     logging::error(LOG_TARGET, "{}", what);
   } else {

@@ -1,3 +1,5 @@
+// src/commands/sel/: SEL info, entries, event texts and vendor decoders.
+//
 // The sel command group: SEL information and the SEL listings.
 #pragma once
 

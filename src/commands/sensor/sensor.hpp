@@ -1,3 +1,5 @@
+// src/commands/sensor/: sensor list, thresholds, states, verbose blocks.
+//
 // The sensor command group and the sensor list walk, which sdr list and sdr
 // elist run as well.
 #pragma once

@@ -1,3 +1,5 @@
+// src/commands/user/: user list, account changes and the password prompt.
+//
 // The user command group: the command line, the entry function and the user
 // help.
 #pragma once

@@ -1,3 +1,5 @@
+// src/interface/open/: the kernel IPMI device transport and its device layer.
+//
 // The transport over the Linux kernel's IPMI character device.
 #pragma once
 

@@ -19,7 +19,7 @@ constexpr std::uint8_t kChassis = 0x00;
 class ChassisTest : public testing::ScriptedTest {
  protected:
   std::expected<void, std::string> run(ChassisCommand::Power power) { return run(ChassisCommand{power}); }
-  std::expected<void, std::string> run(ChassisCommand cmd) { return ipmi_chassis_main(std::move(cmd), new_intf()); }
+  std::expected<void, std::string> run(ChassisCommand cmd) { return ipmi_chassis_main(cmd, new_intf()); }
 };
 
 const ChassisCommand::Power kPowerStatus{PowerAction{PowerAction::Status}};

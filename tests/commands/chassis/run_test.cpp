@@ -1,6 +1,7 @@
 // The chassis group run from the command line through start-up.
 #include "support/run.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,7 +52,7 @@ TEST_F(ChassisRunTest, UnknownWordsAtAnyDepthGetTheGroupMessage) {
        }) {
     captured_.clear();
     EXPECT_EQ(run(words), 0);
-    EXPECT_EQ(captured_.out, "Invalid chassis command: " + named + "\n" + kLongList);
+    EXPECT_EQ(captured_.out, fmt::format("Invalid chassis command: {}\n{}", named, kLongList));
     EXPECT_EQ(captured_.err, "");
   }
   EXPECT_FALSE(opened_);

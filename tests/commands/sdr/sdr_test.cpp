@@ -33,7 +33,7 @@ class SdrGroupTest : public testing::ProcessTest {
     ctx.csv_output = csv_;
     ctx.verbose = verbose_;
     auto intf = std::make_unique<FakeBmcIntf>(bmc_, ctx);
-    return ipmi_sdr_main(std::move(cmd), std::move(intf));
+    return ipmi_sdr_main(cmd, std::move(intf));
   }
 
   std::shared_ptr<FakeBmc> bmc_ = std::make_shared<FakeBmc>();

@@ -116,7 +116,7 @@ class SelListTest : public testing::ProcessTest {
     for (std::uint16_t id : {1, 2, 3}) bmc_->add_sel(id, 0x02, threshold_event());
   }
 
-  std::expected<void, Error> list(std::vector<std::string> args, bool extended = false) {
+  std::expected<void, Error> list(const std::vector<std::string>& args, bool extended = false) {
     const auto parsed = parse_sel_list_args(args);
     EXPECT_TRUE(parsed);
     return ipmi_sel_list(intf_, parsed->order, parsed->count, extended);

@@ -14,7 +14,7 @@ using testing::Bytes;
 
 // A body of the given length filled with zeros, with text placed at an
 // offset.
-Bytes body_with(std::size_t length, std::vector<std::pair<std::size_t, std::string>> texts) {
+Bytes body_with(std::size_t length, const std::vector<std::pair<std::size_t, std::string>>& texts) {
   Bytes b(length, 0x00);
   for (const auto& [at, text] : texts) std::copy(text.begin(), text.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
   return b;

@@ -44,10 +44,11 @@ TEST_F(UserListTest, TableListsEveryIdUpToTheMaximum) {
   const auto& sent = bmc_->sent();
   ASSERT_EQ(sent.size(), 8u);
   for (std::uint8_t id = 1; id <= 4; ++id) {
-    EXPECT_EQ(sent[2 * (id - 1)].cmd, 0x44);
-    EXPECT_EQ(sent[2 * (id - 1)].data, (Bytes{0x0E, id}));
-    EXPECT_EQ(sent[2 * (id - 1) + 1].cmd, 0x46);
-    EXPECT_EQ(sent[2 * (id - 1) + 1].data, (Bytes{id}));
+    const std::size_t at = 2 * static_cast<std::size_t>(id - 1);
+    EXPECT_EQ(sent[at].cmd, 0x44);
+    EXPECT_EQ(sent[at].data, (Bytes{0x0E, id}));
+    EXPECT_EQ(sent[at + 1].cmd, 0x46);
+    EXPECT_EQ(sent[at + 1].data, (Bytes{id}));
   }
 }
 
