@@ -102,35 +102,37 @@ std::string cli11_names(const Arg& a) {
 }
 
 void build(Node& node, const Command& def, CLI::App* app, std::vector<std::string> path,
-           std::vector<ValueFailure>& failures) {
-  node.def = &def;
-  node.app = app;
-  node.path = std::move(path);
-  app->set_help_flag();
+           std::vector<ValueFailure>& failures);
+
+// A CLI11 option for an argument that takes a value; the argument's own
+// value check runs on each value, and a refused value is kept in failures.
+CLI::Option* add_value_option(const Node& node, const Arg& a, CLI::App* app, std::vector<ValueFailure>& failures) {
+  CLI::Option* opt = app->add_option(cli11_names(a));
+  if (a.get_action() == Action::Append) {
+    opt->expected(1, static_cast<int>(kManyValues))->allow_extra_args();
+  } else {
+    opt->expected(1);
+  }
+  const Arg* arg = &a;
+  const Node* owner = &node;
+  opt->check(CLI::Validator(
+      [arg, owner, &failures](std::string& value) -> std::string {
+        const auto text = unmark(value);
+        if (auto reason = arg->value_type().check(text)) {
+          failures.push_back({arg, owner, text, *reason});
+          return *reason;
+        }
+        return {};
+      },
+      ""));
+  return opt;
+}
+
+// An option or flag for each argument of a definition, and the conflicts
+// between them.
+void add_arguments(Node& node, const Command& def, CLI::App* app, std::vector<ValueFailure>& failures) {
   for (const auto& a : def.args()) {
-    CLI::Option* opt = nullptr;
-    if (a.takes_value()) {
-      opt = app->add_option(cli11_names(a));
-      if (a.get_action() == Action::Append) {
-        opt->expected(1, static_cast<int>(kManyValues))->allow_extra_args();
-      } else {
-        opt->expected(1);
-      }
-      const Arg* arg = &a;
-      const Node* owner = &node;
-      opt->check(CLI::Validator(
-          [arg, owner, &failures](std::string& value) -> std::string {
-            const auto text = unmark(value);
-            if (auto reason = arg->value_type().check(text)) {
-              failures.push_back({arg, owner, text, *reason});
-              return *reason;
-            }
-            return {};
-          },
-          ""));
-    } else {
-      opt = app->add_flag(cli11_names(a));
-    }
+    CLI::Option* opt = a.takes_value() ? add_value_option(node, a, app, failures) : app->add_flag(cli11_names(a));
     if (a.is_required()) opt->required();
     node.options.emplace_back(&a, opt);
   }
@@ -141,8 +143,13 @@ void build(Node& node, const Command& def, CLI::App* app, std::vector<std::strin
       }
     }
   }
-  if (!def.takes_subcommand()) return;
+}
 
+// The subcommands of a definition, each built into a child node, and the
+// "help" subcommand every command with subcommands has. A command without
+// positionals catches the words after it, so that a word naming no
+// subcommand can be reported as such.
+void add_subcommands(Node& node, const Command& def, CLI::App* app, std::vector<ValueFailure>& failures) {
   const bool has_positionals =
       std::any_of(def.args().begin(), def.args().end(), [](const Arg& a) { return a.is_positional(); });
   if (!has_positionals) {
@@ -165,6 +172,16 @@ void build(Node& node, const Command& def, CLI::App* app, std::vector<std::strin
   node.help = app->add_subcommand("help");
   node.help->set_help_flag();
   node.help_path = node.help->add_option(kHelpPath)->expected(1, static_cast<int>(kManyValues))->allow_extra_args();
+}
+
+void build(Node& node, const Command& def, CLI::App* app, std::vector<std::string> path,
+           std::vector<ValueFailure>& failures) {
+  node.def = &def;
+  node.app = app;
+  node.path = std::move(path);
+  app->set_help_flag();
+  add_arguments(node, def, app, failures);
+  if (def.takes_subcommand()) add_subcommands(node, def, app, failures);
 }
 
 // The chain of matched commands, root first.
@@ -223,69 +240,77 @@ struct SecretValues {
   }
 };
 
+// The first of help and version that the words ask for.
+void note_request(RootScan& scan, const Arg& a) {
+  if (scan.request) return;
+  if (a.id() == "help") scan.request = ErrorKind::DisplayHelp;
+  if (a.id() == "version") scan.request = ErrorKind::DisplayVersion;
+}
+
+// Where the value of a secret option stands in the words.
+void note_secret(RootScan& scan, const Arg& a, SecretPosition at) {
+  if (!a.is_secret()) return;
+  scan.secrets.push_back(at);
+  scan.secret_args.push_back(&a);
+}
+
+// A long option at args[i], its value after "=" or in the next word, which i
+// then moves to. False when the root has no such option.
+bool scan_long_option(const Command& root, const std::vector<std::string>& args, std::size_t& i, RootScan& scan) {
+  const std::string& tok = args[i];
+  const auto eq = tok.find('=');
+  const auto name = std::string_view(tok).substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+  const auto it = std::find_if(root.args().begin(), root.args().end(),
+                               [&](const Arg& a) { return !a.long_name().empty() && a.long_name() == name; });
+  if (it == root.args().end()) return false;
+  note_request(scan, *it);
+  if (!it->takes_value()) return true;
+  if (eq != std::string::npos) {
+    note_secret(scan, *it, {i, eq + 1, tok.size() - eq - 1});
+  } else if (i + 1 < args.size()) {
+    ++i;
+    note_secret(scan, *it, {i, 0, args[i].size()});
+  }
+  return true;
+}
+
+// A cluster of short options at args[i]: the first one that takes a value
+// ends it, its value being the rest of the word or the next word, which i
+// then moves to. False at a letter that names no option of the root.
+bool scan_short_cluster(const Command& root, const std::vector<std::string>& args, std::size_t& i, RootScan& scan) {
+  const std::string& tok = args[i];
+  for (std::size_t k = 1; k < tok.size(); ++k) {
+    const auto it =
+        std::find_if(root.args().begin(), root.args().end(), [&](const Arg& a) { return a.short_name() == tok[k]; });
+    if (it == root.args().end()) return false;
+    note_request(scan, *it);
+    if (!it->takes_value()) continue;
+    if (k + 1 < tok.size()) {
+      const std::size_t off = tok[k + 1] == '=' ? k + 2 : k + 1;
+      note_secret(scan, *it, {i, off, tok.size() - off});
+    } else if (i + 1 < args.size()) {
+      ++i;
+      note_secret(scan, *it, {i, 0, args[i].size()});
+    }
+    return true;
+  }
+  return true;
+}
+
 RootScan scan_root(const Command& root, const std::vector<std::string>& args) {
   RootScan scan;
   scan.group_index = args.size();
-  auto note_flag = [&](const Arg& a) {
-    if (scan.request) return;
-    if (a.id() == "help") scan.request = ErrorKind::DisplayHelp;
-    if (a.id() == "version") scan.request = ErrorKind::DisplayVersion;
-  };
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& tok = args[i];
     if (tok == "--" || tok == "-" || !tok.starts_with('-')) {
       scan.group_index = i;
       return scan;
     }
-    if (tok.starts_with("--")) {
-      const auto eq = tok.find('=');
-      const auto name = std::string_view(tok).substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      const auto it = std::find_if(root.args().begin(), root.args().end(),
-                                   [&](const Arg& a) { return !a.long_name().empty() && a.long_name() == name; });
-      if (it == root.args().end()) {
-        scan.stopped = true;
-        return scan;
-      }
-      note_flag(*it);
-      if (!it->takes_value()) continue;
-      if (eq != std::string::npos) {
-        if (it->is_secret()) {
-          scan.secrets.push_back({i, eq + 1, tok.size() - eq - 1});
-          scan.secret_args.push_back(&*it);
-        }
-      } else if (i + 1 < args.size()) {
-        ++i;
-        if (it->is_secret()) {
-          scan.secrets.push_back({i, 0, args[i].size()});
-          scan.secret_args.push_back(&*it);
-        }
-      }
-      continue;
-    }
-    // A cluster of short options; a value may follow in the same word.
-    for (std::size_t k = 1; k < tok.size(); ++k) {
-      const auto it =
-          std::find_if(root.args().begin(), root.args().end(), [&](const Arg& a) { return a.short_name() == tok[k]; });
-      if (it == root.args().end()) {
-        scan.stopped = true;
-        return scan;
-      }
-      note_flag(*it);
-      if (!it->takes_value()) continue;
-      if (k + 1 < tok.size()) {
-        const std::size_t off = tok[k + 1] == '=' ? k + 2 : k + 1;
-        if (it->is_secret()) {
-          scan.secrets.push_back({i, off, tok.size() - off});
-          scan.secret_args.push_back(&*it);
-        }
-      } else if (i + 1 < args.size()) {
-        ++i;
-        if (it->is_secret()) {
-          scan.secrets.push_back({i, 0, args[i].size()});
-          scan.secret_args.push_back(&*it);
-        }
-      }
-      break;
+    const bool known =
+        tok.starts_with("--") ? scan_long_option(root, args, i, scan) : scan_short_cluster(root, args, i, scan);
+    if (!known) {
+      scan.stopped = true;
+      return scan;
     }
   }
   return scan;

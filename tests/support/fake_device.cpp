@@ -34,65 +34,70 @@ int FakeIpmiDevice::ioctl(int, unsigned long request, void* arg) {
     addresses.push_back(*static_cast<unsigned*>(arg));
     return set_address_result;
   }
-  if (request == IPMICTL_SEND_COMMAND) {
-    const auto* req = static_cast<const ipmi_req*>(arg);
-    SentCommand cmd{};
-    ipmi_addr addr{};
-    std::memcpy(&addr, req->addr, std::min<std::size_t>(req->addr_len, sizeof(addr)));
-    cmd.addr_type = addr.addr_type;
-    cmd.channel = addr.channel;
-    if (addr.addr_type == IPMI_IPMB_ADDR_TYPE) {
-      ipmi_ipmb_addr ipmb{};
-      std::memcpy(&ipmb, req->addr, std::min<std::size_t>(req->addr_len, sizeof(ipmb)));
-      cmd.slave_addr = ipmb.slave_addr;
-      cmd.lun = ipmb.lun;
-    } else {
-      ipmi_system_interface_addr si{};
-      std::memcpy(&si, req->addr, std::min<std::size_t>(req->addr_len, sizeof(si)));
-      cmd.lun = si.lun;
-    }
-    cmd.addr_len = req->addr_len;
-    cmd.msgid = req->msgid;
-    cmd.netfn = req->msg.netfn;
-    cmd.cmd = req->msg.cmd;
-    if (req->msg.data != nullptr) cmd.data.assign(req->msg.data, req->msg.data + req->msg.data_len);
-    sent.push_back(cmd);
-    if (send_result != 0) return send_result;
-    last_msgid_ = req->msgid;
-    if (!replies.empty()) {
-      for (auto m : replies.front()) {
-        if (!m.msgid) m.msgid = last_msgid_;
-        queue.push_back(std::move(m));
-      }
-      replies.pop_front();
-    }
-    return 0;
-  }
-  if (request == IPMICTL_RECEIVE_MSG_TRUNC) {
-    auto* recv = static_cast<ipmi_recv*>(arg);
-    if (!receive_errors.empty()) {
-      const int e = receive_errors.front();
-      receive_errors.pop_front();
-      if (e != 0) return e;
-    }
-    if (queue.empty()) return -EAGAIN;
-    KernelMessage m = std::move(queue.front());
-    queue.pop_front();
-    ipmi_system_interface_addr addr{};
-    addr.addr_type = IPMI_SYSTEM_INTERFACE_ADDR_TYPE;
-    addr.channel = m.channel;
-    std::memcpy(recv->addr, &addr, std::min<std::size_t>(recv->addr_len, sizeof(addr)));
-    recv->recv_type = m.recv_type;
-    recv->msgid = m.msgid.value_or(last_msgid_);
-    recv->msg.netfn = m.netfn;
-    recv->msg.cmd = m.cmd;
-    const std::size_t room = recv->msg.data_len;
-    const std::size_t n = std::min(room, m.data.size());
-    std::copy_n(m.data.begin(), n, recv->msg.data);
-    recv->msg.data_len = static_cast<unsigned short>(n);
-    return m.data.size() > room ? -EMSGSIZE : 0;
-  }
+  if (request == IPMICTL_SEND_COMMAND) return send_command(static_cast<const ipmi_req*>(arg));
+  if (request == IPMICTL_RECEIVE_MSG_TRUNC) return receive(static_cast<ipmi_recv*>(arg));
   return -ENOTTY;
+}
+
+// Records the request and queues the replies scripted for it.
+int FakeIpmiDevice::send_command(const ipmi_req* req) {
+  SentCommand cmd{};
+  ipmi_addr addr{};
+  std::memcpy(&addr, req->addr, std::min<std::size_t>(req->addr_len, sizeof(addr)));
+  cmd.addr_type = addr.addr_type;
+  cmd.channel = addr.channel;
+  if (addr.addr_type == IPMI_IPMB_ADDR_TYPE) {
+    ipmi_ipmb_addr ipmb{};
+    std::memcpy(&ipmb, req->addr, std::min<std::size_t>(req->addr_len, sizeof(ipmb)));
+    cmd.slave_addr = ipmb.slave_addr;
+    cmd.lun = ipmb.lun;
+  } else {
+    ipmi_system_interface_addr si{};
+    std::memcpy(&si, req->addr, std::min<std::size_t>(req->addr_len, sizeof(si)));
+    cmd.lun = si.lun;
+  }
+  cmd.addr_len = req->addr_len;
+  cmd.msgid = req->msgid;
+  cmd.netfn = req->msg.netfn;
+  cmd.cmd = req->msg.cmd;
+  if (req->msg.data != nullptr) cmd.data.assign(req->msg.data, req->msg.data + req->msg.data_len);
+  sent.push_back(cmd);
+  if (send_result != 0) return send_result;
+  last_msgid_ = req->msgid;
+  if (!replies.empty()) {
+    for (auto m : replies.front()) {
+      if (!m.msgid) m.msgid = last_msgid_;
+      queue.push_back(std::move(m));
+    }
+    replies.pop_front();
+  }
+  return 0;
+}
+
+// Hands out the next queued message, cut to the caller's room as the
+// driver's truncating receive does.
+int FakeIpmiDevice::receive(ipmi_recv* recv) {
+  if (!receive_errors.empty()) {
+    const int e = receive_errors.front();
+    receive_errors.pop_front();
+    if (e != 0) return e;
+  }
+  if (queue.empty()) return -EAGAIN;
+  KernelMessage m = std::move(queue.front());
+  queue.pop_front();
+  ipmi_system_interface_addr addr{};
+  addr.addr_type = IPMI_SYSTEM_INTERFACE_ADDR_TYPE;
+  addr.channel = m.channel;
+  std::memcpy(recv->addr, &addr, std::min<std::size_t>(recv->addr_len, sizeof(addr)));
+  recv->recv_type = m.recv_type;
+  recv->msgid = m.msgid.value_or(last_msgid_);
+  recv->msg.netfn = m.netfn;
+  recv->msg.cmd = m.cmd;
+  const std::size_t room = recv->msg.data_len;
+  const std::size_t n = std::min(room, m.data.size());
+  std::copy_n(m.data.begin(), n, recv->msg.data);
+  recv->msg.data_len = static_cast<unsigned short>(n);
+  return m.data.size() > room ? -EMSGSIZE : 0;
 }
 
 int FakeIpmiDevice::select(int, fd_set* readfds, timeval* timeout) {

@@ -82,6 +82,9 @@ class FakeIpmiDevice final : public interface::open::IpmiDevice {
   std::vector<int> closed;
 
  private:
+  int send_command(const ipmi_req* req);
+  int receive(ipmi_recv* recv);
+
   long last_msgid_ = -1;
 };
 
