@@ -5,9 +5,11 @@
 // dropped or moved cannot silently shift the texts of the codes after it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace vantorctl::ipmi {
@@ -17,6 +19,15 @@ struct CodeText {
   std::uint8_t code;
   std::string_view text;
 };
+
+// The text of `code` in a table that is searched, not indexed; nothing when
+// the table has no row for it.
+template <typename Rows>
+constexpr std::optional<std::string_view> code_text(const Rows& rows, std::uint8_t code) {
+  const auto hit = std::ranges::find(rows, code, &CodeText::code);
+  if (hit == std::ranges::end(rows)) return std::nullopt;
+  return hit->text;
+}
 
 // True when row i of `rows` has the key `first + i`, `key` reading the key
 // (a code or an enum value) from a row.

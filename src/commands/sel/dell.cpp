@@ -47,16 +47,13 @@ constexpr std::uint8_t DATA2_OEM = 0x80;
 constexpr std::uint8_t DATA3_OEM = 0x20;
 constexpr std::uint8_t OEM_CODES_MASK = 0xAF;
 
-struct CodeText {
-  std::uint8_t code;
-  std::string_view text;
-};
+using ipmi::CodeText;
 
+// The text of a code in a Dell table, as an owned string.
 template <std::size_t N>
 std::optional<std::string> find_text(const std::array<CodeText, N>& table, std::uint8_t code) {
-  const auto hit = std::ranges::find(table, code, &CodeText::code);
-  if (hit == table.end()) return std::nullopt;
-  return std::string(hit->text);
+  if (const auto text = ipmi::code_text(table, code)) return std::string(*text);
+  return std::nullopt;
 }
 
 // POST error codes in event data 2.
@@ -119,13 +116,13 @@ constexpr std::array<CodeText, 3> kVirtualMacErrors = {{
 }};
 
 // Memory CRC errors: event data 2 bits 0-3 name the failing directions.
-constexpr std::array<ipmi::CodeText, 4> kCrcDirections = {{
+constexpr std::array<CodeText, 4> kCrcDirections = {{
     {0, "South Bound Memory"},
     {1, "South Bound Config"},
     {2, "North Bound memory"},
     {3, "North Bound memory-corr"},
 }};
-static_assert(ipmi::rows_in_code_order(kCrcDirections, &ipmi::CodeText::code));
+static_assert(ipmi::rows_in_code_order(kCrcDirections, &CodeText::code));
 
 // DIMMs per memory bank, by the upper four bits of event data 2; other values
 // number the DIMMs straight through.

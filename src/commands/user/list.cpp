@@ -1,5 +1,4 @@
 #include "commands/user/list.hpp"
-#include "ipmi/bytes.hpp"
 
 #include <fmt/format.h>
 
@@ -7,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "ipmi/bytes.hpp"
+#include "ipmi/code_table.hpp"
 #include "ipmi/ipmi.hpp"
 #include "output.hpp"
 #include "text.hpp"
@@ -15,12 +16,8 @@ namespace vantorctl::commands::user {
 
 namespace {
 
-struct PrivilegeName {
-  std::uint8_t level;
-  std::string_view name;
-};
-
-constexpr std::array<PrivilegeName, 6> kPrivilegeNames = {{
+// Channel privilege levels by their code.
+constexpr std::array<ipmi::CodeText, 6> kPrivilegeNames = {{
     {0x01, "CALLBACK"},
     {0x02, "USER"},
     {0x03, "OPERATOR"},
@@ -108,9 +105,7 @@ std::string UserName::name_as_string() const {
 }
 
 std::string privilege_level_to_str(std::uint8_t level) {
-  const auto it = std::find_if(kPrivilegeNames.begin(), kPrivilegeNames.end(),
-                               [&](const PrivilegeName& p) { return p.level == level; });
-  if (it != kPrivilegeNames.end()) return std::string(it->name);
+  if (const auto name = ipmi::code_text(kPrivilegeNames, level)) return std::string(*name);
   return fmt::format("Unknown (0x{:02X})", level);
 }
 
