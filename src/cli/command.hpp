@@ -52,6 +52,16 @@ ValueType boolean();
 ValueType words(std::vector<Word> list);
 // A value checked by the program's own function.
 ValueType validated(Check check);
+// A value checked by a parser of the program: refused with the parser's
+// error text.
+template <class T, class E>
+ValueType checked_by(std::expected<T, E> (*parse)(std::string_view)) {
+  return validated([parse](std::string_view text) -> std::optional<std::string> {
+    auto r = parse(text);
+    if (r) return std::nullopt;
+    return std::move(r.error());
+  });
+}
 
 // Parses an unsigned decimal number of at most max; absent otherwise.
 std::optional<std::uint64_t> parse_decimal(std::string_view text, std::uint64_t max);

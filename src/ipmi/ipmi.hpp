@@ -14,6 +14,12 @@ inline constexpr std::uint8_t NETFN_TRANSPORT = 0x0C;
 inline constexpr std::uint8_t NETFN_PICMG = 0x2C;
 inline constexpr std::uint8_t NETFN_OEM = 0x30;
 
+// Values of the Set In Progress parameter (parameter 0) of the
+// configuration parameter groups: LAN configuration, system boot options.
+inline constexpr std::uint8_t SET_COMPLETE = 0x00;
+inline constexpr std::uint8_t SET_IN_PROGRESS = 0x01;
+inline constexpr std::uint8_t COMMIT_WRITE = 0x02;
+
 // App commands.
 inline constexpr std::uint8_t BMC_GET_DEVICE_ID = 0x01;
 inline constexpr std::uint8_t BMC_COLD_RESET = 0x02;

@@ -7,6 +7,7 @@
 
 #include "error.hpp"
 #include "ipmi/intf.hpp"
+#include "ipmi/ipmi.hpp"
 #include "process_state.hpp"
 
 namespace vantorctl::commands::bootparam {
@@ -16,10 +17,9 @@ inline constexpr std::uint8_t BOOT_PARAM_SET_IN_PROGRESS = 0;
 inline constexpr std::uint8_t BOOT_PARAM_INFO_ACK = 4;
 inline constexpr std::uint8_t BOOT_PARAM_BOOT_FLAGS = 5;
 
-// Set-in-progress values.
-inline constexpr std::uint8_t SET_COMPLETE = 0x00;
-inline constexpr std::uint8_t SET_IN_PROGRESS = 0x01;
-inline constexpr std::uint8_t COMMIT_WRITE = 0x02;
+using ipmi::COMMIT_WRITE;
+using ipmi::SET_COMPLETE;
+using ipmi::SET_IN_PROGRESS;
 
 // Sends Set System Boot Options for one parameter; the response data is not
 // looked at.

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "commands/chassis/chassis.hpp"
+#include "commands/chassis/status.hpp"
 #include "debug_control.hpp"
 #include "error.hpp"
 #include "ipmi/bytes.hpp"
@@ -41,8 +42,7 @@ std::expected<bool, std::string> ipmi_chassis_power_status(std::unique_ptr<ipmi:
     return std::unexpected(
         fmt::format("Get Chassis Power Status failed: {}", completion_code_name(*rsp.error().ccode)));
   }
-  // A byte the BMC did not send reads as 0.
-  return (ipmi::ByteReader(rsp->bytes()).u8(0) & 0x01) != 0;
+  return status::ChassisStatus::from_le_bytes(rsp->bytes()).power_on;
 }
 
 std::expected<void, std::string> ipmi_chassis_power_control(std::unique_ptr<ipmi::IpmiIntf> intf, std::uint8_t ctl) {

@@ -1,6 +1,4 @@
 // The lan subcommand tree and the command values built from a parse.
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cctype>
 #include <utility>
@@ -65,13 +63,6 @@ Arg destination_arg() {
 
 Arg state_arg(cli::ValueType type) { return text_arg("state").type(std::move(type)); }
 
-cli::Check vlan_id_check() {
-  return [](std::string_view text) -> std::optional<std::string> {
-    if (auto id = parse_vlan_id(text); !id) return id.error();
-    return std::nullopt;
-  };
-}
-
 // The chosen subcommand's name and parse result.
 struct Chosen {
   const std::string& name;
@@ -128,7 +119,7 @@ std::expected<ArpParam, ParseError> ArpParam::from_matches(const Matches& m) {
 }
 
 Command VlanParam::define_subcommands(Command cmd) {
-  return cmd.subcommand(Command("id").arg(Arg::positional("id").value_name("ID").type(cli::validated(vlan_id_check()))))
+  return cmd.subcommand(Command("id").arg(Arg::positional("id").value_name("ID").type(cli::checked_by(&parse_vlan_id))))
       .subcommand(Command("priority").arg(text_arg("priority").type(cli::u8())));
 }
 

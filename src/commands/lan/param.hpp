@@ -12,6 +12,7 @@
 
 #include "commands/lan/lan.hpp"
 #include "ipmi/intf.hpp"
+#include "ipmi/ipmi.hpp"
 
 namespace vantorctl::commands::lan {
 
@@ -45,9 +46,8 @@ inline constexpr std::uint8_t CIPHER_SUITE_PRIVS = 24;
 inline constexpr std::uint8_t BAD_PASSWORD_THRESHOLD = 26;
 }  // namespace param
 
-// Set In Progress values.
-inline constexpr std::uint8_t SET_COMPLETE = 0x00;
-inline constexpr std::uint8_t SET_IN_PROGRESS = 0x01;
+using ipmi::SET_COMPLETE;
+using ipmi::SET_IN_PROGRESS;
 
 // ARP control bits of parameter 10, byte 0.
 inline constexpr std::uint8_t ARP_RESPOND_BIT = 0x01;

@@ -81,12 +81,6 @@ class Lines {
   std::string text_;
 };
 
-// The parameter's data when the read succeeded with at least `need` bytes.
-std::optional<Data> with_length(std::optional<Data> data, std::size_t need) {
-  if (!data || data->size() < need) return std::nullopt;
-  return data;
-}
-
 // The first byte of a parameter's data; 0 when the BMC sent none.
 std::uint8_t head(const Data& d) { return ipmi::ByteReader(d).u8(0); }
 
@@ -112,7 +106,12 @@ class Reader {
     if (!data) return std::nullopt;
     return std::move(*data);
   }
-  std::optional<Data> read(std::uint8_t param, std::size_t need) { return with_length(read(param), need); }
+  // The parameter's data when the read succeeded with at least `need` bytes.
+  std::optional<Data> read(std::uint8_t param, std::size_t need) {
+    auto data = read(param);
+    if (!data || data->size() < need) return std::nullopt;
+    return data;
+  }
 
  private:
   ipmi::IpmiIntf& intf_;

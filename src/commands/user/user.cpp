@@ -38,15 +38,6 @@ std::expected<std::string, std::string> parse_password_format(std::string_view t
   return std::unexpected(fmt::format("Invalid password format: '{}'. {}{}", text, kFormats, examples));
 }
 
-template <class T, class E>
-cli::ValueType checked_by(std::expected<T, E> (*parse)(std::string_view)) {
-  return cli::validated([parse](std::string_view text) -> std::optional<std::string> {
-    auto r = parse(text);
-    if (r) return std::nullopt;
-    return std::move(r.error());
-  });
-}
-
 cli::Arg user_id_arg() { return cli::Arg::positional("user_id").value_name("USER_ID").type(cli::u8()); }
 cli::Arg channel_arg() { return cli::Arg::positional("channel").value_name("CHANNEL_NUM").type(cli::u8()); }
 cli::Arg password_arg() { return cli::Arg::positional("password").value_name("PASSWORD").type(cli::text()).secret(); }
@@ -91,12 +82,12 @@ cli::Command UserSetAction::define_subcommands(cli::Command cmd) {
                      .about("Set username")
                      .arg(user_id_arg().required())
                      .arg(cli::Arg::positional("username").value_name("USERNAME").type(cli::text()).required()))
-      .subcommand(
-          cli::Command("password")
-              .about("Set/clear password")
-              .arg(user_id_arg().required())
-              .arg(password_arg())
-              .arg(cli::Arg::positional("format").value_name("FORMAT").type(checked_by(&parse_set_password_format))));
+      .subcommand(cli::Command("password")
+                      .about("Set/clear password")
+                      .arg(user_id_arg().required())
+                      .arg(password_arg())
+                      .arg(cli::Arg::positional("format").value_name("FORMAT").type(
+                          cli::checked_by(&parse_set_password_format))));
   return cmd;
 }
 
@@ -129,14 +120,14 @@ cli::Command UserCommand::define_subcommands(cli::Command cmd) {
                       .arg(user_id_arg())
                       .arg(cli::Arg::positional("privilege")
                                .value_name("PRIVILEGE_LEVEL")
-                               .type(checked_by(&parse_privilege_level)))
+                               .type(cli::checked_by(&parse_privilege_level)))
                       .arg(channel_arg()))
       .subcommand(cli::Command("test")
                       .about("Test password storage format")
                       .arg(user_id_arg().required())
                       .arg(cli::Arg::positional("format")
                                .value_name("FORMAT")
-                               .type(checked_by(&parse_test_password_format))
+                               .type(cli::checked_by(&parse_test_password_format))
                                .required())
                       .arg(password_arg()));
   return cmd;
