@@ -21,9 +21,12 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "vantorctl";
 
-void scrub_secrets(char** argv, const std::vector<cli::SecretPosition>& secrets) {
+// Overwrites the secret values in the process's arguments (what other users
+// see of the command line) and wipes them from our own copy.
+void scrub_secrets(char** argv, std::vector<std::string>& args, const std::vector<cli::SecretPosition>& secrets) {
   for (const auto& s : secrets) {
     for (std::size_t i = 0; i < s.length; ++i) argv[s.arg_index][s.offset + i] = 'x';
+    wipe_bytes(args[s.arg_index].data() + s.offset, s.length);
   }
 }
 
@@ -79,8 +82,10 @@ Overloaded(Fs...) -> Overloaded<Fs...>;
 // How a group's failure is printed, once per error kind: a plain text and an
 // error object both go to the log as "Error: ...".
 void report_failure(const std::string& text) { logging::error(LOG_TARGET, "Error: {}", text); }
-void report_failure(const Error& error) { report_failure(error.message()); }
-void report_failure(const IpmiError& error) { report_failure(error.message()); }
+template <class E>
+void report_failure(const E& error) {
+  report_failure(error.message());
+}
 
 template <class E>
 int finish(const std::expected<void, E>& result) {
@@ -172,9 +177,7 @@ int run_main(int argc, char** argv, const Platform& platform) {
 
   std::vector<cli::SecretPosition> secrets;
   auto parsed = cli::Cli::parse_args(args, &secrets);
-  scrub_secrets(argv, secrets);
-  // Our own copy of the arguments holds them too.
-  for (const auto& s : secrets) wipe_bytes(args[s.arg_index].data() + s.offset, s.length);
+  scrub_secrets(argv, args, secrets);
   if (!parsed) {
     if (const auto status = answer_parse_error(args, parsed.error())) return *status;
     return parsed.error().print();

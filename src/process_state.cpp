@@ -10,7 +10,7 @@ namespace vantorctl {
 
 void reset_process_state(commands::sdr::Backoff* backoff) {
   VERBOSE_LEVEL = 0;
-  debug_control::DISABLE_ORIGINAL_DEBUG = false;
+  debug_control::reset_debug_state();
   logging::reset_logger();
   interface::open::reset_transport_state();
   commands::sdr::reset_sdr_max_read_len();

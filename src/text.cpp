@@ -208,13 +208,6 @@ std::string debug_hex_bytes(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-void push_char_code(std::string& out, std::uint8_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-    return;
-  }
-  out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-  out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-}
+void push_char_code(std::string& out, std::uint8_t code) { append_utf8(out, code); }
 
 }  // namespace vantorctl

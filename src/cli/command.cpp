@@ -45,23 +45,14 @@ std::optional<std::uint8_t> parse_u8_radix(std::string_view text, unsigned base)
 namespace {
 
 ValueType number(std::uint64_t max) {
-  ValueType type;
-  type.check = [max](std::string_view text) -> std::optional<std::string> {
+  return validated([max](std::string_view text) -> std::optional<std::string> {
     if (parse_decimal(text, max)) return std::nullopt;
     const bool digits =
         !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits) return fmt::format("{} is not in 0..={}", text, max);
     if (text.empty()) return std::string("cannot parse integer from empty string");
     return std::string("invalid digit found in string");
-  };
-  return type;
-}
-
-std::string word_list(const std::vector<Word>& list) {
-  std::vector<std::string> words;
-  words.reserve(list.size());
-  for (const auto& w : list) words.push_back(w.word);
-  return fmt::format("[possible values: {}]", fmt::join(words, ", "));
+  });
 }
 
 }  // namespace
@@ -70,18 +61,16 @@ ValueType u8() { return number(0xFF); }
 ValueType u16() { return number(0xFFFF); }
 ValueType u32() { return number(0xFFFFFFFF); }
 ValueType text() {
-  return ValueType{[](std::string_view) -> std::optional<std::string> { return std::nullopt; }, {}};
+  return validated([](std::string_view) -> std::optional<std::string> { return std::nullopt; });
 }
 ValueType path() { return text(); }
 
 ValueType one_char() {
-  ValueType type;
-  type.check = [](std::string_view t) -> std::optional<std::string> {
+  return validated([](std::string_view t) -> std::optional<std::string> {
     if (t.empty()) return std::string("cannot parse char from empty string");
     if (!is_valid_utf8(t) || char_count(t) != 1) return std::string("too many characters in string");
     return std::nullopt;
-  };
-  return type;
+  });
 }
 
 ValueType boolean() { return words({{"true", ""}, {"false", ""}}); }
@@ -93,17 +82,27 @@ ValueType words(std::vector<Word> list) {
     for (const auto& w : list) {
       if (w.word == t) return std::nullopt;
     }
-    return word_list(list);
+    return possible_values(list);
   };
   return type;
 }
 
+std::string possible_values(const std::vector<Word>& list) {
+  std::vector<std::string> words;
+  words.reserve(list.size());
+  for (const auto& w : list) words.push_back(w.word);
+  return fmt::format("[possible values: {}]", fmt::join(words, ", "));
+}
+
 ValueType validated(Check check) { return ValueType{std::move(check), {}}; }
+
+bool Command::is_named(std::string_view word) const {
+  return name_ == word || std::find(aliases_.begin(), aliases_.end(), word) != aliases_.end();
+}
 
 const Command* Command::find_subcommand(std::string_view word) const {
   for (const auto& sub : subs_) {
-    if (sub.name() == word) return &sub;
-    if (std::find(sub.aliases().begin(), sub.aliases().end(), word) != sub.aliases().end()) return &sub;
+    if (sub.is_named(word)) return &sub;
   }
   return nullptr;
 }

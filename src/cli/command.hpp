@@ -52,6 +52,8 @@ ValueType boolean();
 ValueType words(std::vector<Word> list);
 // A value checked by the program's own function.
 ValueType validated(Check check);
+// "[possible values: a, b]": the words of a list, as refusals and help show them.
+std::string possible_values(const std::vector<Word>& list);
 // A value checked by a parser of the program: refused with the parser's
 // error text.
 template <class T, class E>
@@ -197,6 +199,8 @@ class Command {
 
   // The subcommand named by a word or one of its hidden aliases.
   const Command* find_subcommand(std::string_view word) const;
+  // True when the word is the command's name or one of its hidden aliases.
+  bool is_named(std::string_view word) const;
   const Arg* find_arg(std::string_view id) const;
 
  private:

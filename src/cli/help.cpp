@@ -51,10 +51,7 @@ std::string describe(const Arg& a, std::size_t indent) {
   const auto& words = a.value_type().words;
   const bool described = std::any_of(words.begin(), words.end(), [](const Word& w) { return !w.help.empty(); });
   if (!words.empty() && !described) {
-    std::vector<std::string> list;
-    list.reserve(words.size());
-    for (const auto& w : words) list.push_back(w.word);
-    append(fmt::format("[possible values: {}]", fmt::join(list, ", ")));
+    append(possible_values(words));
   }
   if (described) {
     std::size_t width = 0;

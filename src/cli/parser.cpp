@@ -254,15 +254,26 @@ void note_secret(RootScan& scan, const Arg& a, SecretPosition at) {
   scan.secret_args.push_back(&a);
 }
 
+// The option of a command with this long name or this short letter.
+const Arg* long_option(const Command& def, std::string_view name) {
+  const auto it = std::find_if(def.args().begin(), def.args().end(),
+                               [&](const Arg& a) { return !a.long_name().empty() && a.long_name() == name; });
+  return it != def.args().end() ? &*it : nullptr;
+}
+const Arg* short_option(const Command& def, char letter) {
+  const auto it =
+      std::find_if(def.args().begin(), def.args().end(), [&](const Arg& a) { return a.short_name() == letter; });
+  return it != def.args().end() ? &*it : nullptr;
+}
+
 // A long option at args[i], its value after "=" or in the next word, which i
 // then moves to. False when the root has no such option.
 bool scan_long_option(const Command& root, const std::vector<std::string>& args, std::size_t& i, RootScan& scan) {
   const std::string& tok = args[i];
   const auto eq = tok.find('=');
   const auto name = std::string_view(tok).substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-  const auto it = std::find_if(root.args().begin(), root.args().end(),
-                               [&](const Arg& a) { return !a.long_name().empty() && a.long_name() == name; });
-  if (it == root.args().end()) return false;
+  const Arg* it = long_option(root, name);
+  if (it == nullptr) return false;
   note_request(scan, *it);
   if (!it->takes_value()) return true;
   if (eq != std::string::npos) {
@@ -280,9 +291,8 @@ bool scan_long_option(const Command& root, const std::vector<std::string>& args,
 bool scan_short_cluster(const Command& root, const std::vector<std::string>& args, std::size_t& i, RootScan& scan) {
   const std::string& tok = args[i];
   for (std::size_t k = 1; k < tok.size(); ++k) {
-    const auto it =
-        std::find_if(root.args().begin(), root.args().end(), [&](const Arg& a) { return a.short_name() == tok[k]; });
-    if (it == root.args().end()) return false;
+    const Arg* it = short_option(root, tok[k]);
+    if (it == nullptr) return false;
     note_request(scan, *it);
     if (!it->takes_value()) continue;
     if (k + 1 < tok.size()) {
@@ -328,14 +338,9 @@ ParseError usage(std::string message, const Command& cmd, const std::vector<std:
 // The option of a command that a word names ("-c", "-c1", "--channel",
 // "--channel=1").
 const Arg* option_named(const Command& def, std::string_view word) {
-  const bool long_form = word.starts_with("--");
-  std::string_view name = long_form ? word.substr(2) : word;
-  name = name.substr(0, name.find('='));
-  for (const auto& a : def.args()) {
-    if (a.is_positional()) continue;
-    if (long_form ? (!a.long_name().empty() && a.long_name() == name) : a.short_name() == word[1]) return &a;
-  }
-  return nullptr;
+  if (!word.starts_with("--")) return short_option(def, word[1]);
+  const std::string_view name = word.substr(2);
+  return long_option(def, name.substr(0, name.find('=')));
 }
 
 // The index in args of the n-th plain word after the command word at `at`:
@@ -369,9 +374,7 @@ void take_secret_positionals(const std::vector<const Node*>& chain, const std::v
   for (std::size_t i = 1; i < chain.size(); ++i) {
     const Command& def = *chain[i]->def;
     if (i > 1) {
-      const auto names = [&](const std::string& w) {
-        return w == def.name() || std::find(def.aliases().begin(), def.aliases().end(), w) != def.aliases().end();
-      };
+      const auto names = [&](const std::string& w) { return def.is_named(w); };
       const auto it =
           std::find_if(args.begin() + static_cast<std::ptrdiff_t>(std::min(at + 1, args.size())), args.end(), names);
       if (it == args.end()) return;
@@ -543,10 +546,7 @@ std::optional<ParseError> missing_subcommand(const std::vector<const Node*>& cha
   const auto path = chain_path(chain, chain.size() - 1);
   const bool needs_sub = last.def->takes_subcommand() && (last.def->is_required_else_help() || chain.size() == 1);
   // Given nothing: the command's own word ends the arguments.
-  const bool given_nothing =
-      chain.size() > 1 && consumed_nothing(last) &&
-      (args.back() == last.def->name() ||
-       std::find(last.def->aliases().begin(), last.def->aliases().end(), args.back()) != last.def->aliases().end());
+  const bool given_nothing = chain.size() > 1 && consumed_nothing(last) && last.def->is_named(args.back());
   if (needs_sub && last.def->is_required_else_help() && given_nothing) {
     return ParseError(ErrorKind::MissingSubcommandHelp, "", help_text(*last.def, path));
   }

@@ -25,6 +25,8 @@ inline constexpr std::uint8_t BMC_GET_DEVICE_ID = 0x01;
 inline constexpr std::uint8_t BMC_COLD_RESET = 0x02;
 inline constexpr std::uint8_t BMC_WARM_RESET = 0x03;
 inline constexpr std::uint8_t IPMI_SEND_MESSAGE = 0x34;
+// Set User Password: the transport masks its password bytes in dumps.
+inline constexpr std::uint8_t IPMI_SET_USER_PASSWORD = 0x47;
 
 // OEM requests.
 inline constexpr std::uint8_t OEM_GET_BOARD_ID = 0x21;

@@ -81,12 +81,17 @@ std::optional<std::uint8_t> completion_code_of(const Error& error) {
   return ipmi->code();
 }
 
+// The failure ending of a refused account change: the completion code when
+// there is one, the command's own line, and the end of the run.
+void command_failed(std::string_view command, std::uint8_t user_id, std::optional<std::uint8_t> code) {
+  if (code) output::print("IPMI command failed: {}\n", completion_code_text(*code));
+  output::print("{} command failed (user {})\n", command, user_id);
+  end_run(1);
+}
+
 // The failure ending of disable, enable and set password.
 void password_failure(std::uint8_t user_id, const Error& error) {
-  if (const auto code = completion_code_of(error))
-    output::print("IPMI command failed: {}\n", completion_code_text(*code));
-  output::print("Set User Password command failed (user {})\n", user_id);
-  end_run(1);
+  command_failed("Set User Password", user_id, completion_code_of(error));
 }
 
 void change_enabled(ipmi::IpmiIntf& intf, std::uint8_t user_id, PasswordOperation op) {
@@ -199,9 +204,7 @@ std::expected<void, Error> ipmi_user_set_privilege(ipmi::IpmiIntf& intf, std::ui
     return {};
   }
   if (rsp->ccode != 0) {
-    output::print("IPMI command failed: {}\n", completion_code_text(rsp->ccode));
-    output::print("Set Privilege Level command failed (user {})\n", user_id);
-    end_run(1);
+    command_failed("Set Privilege Level", user_id, rsp->ccode);
     return {};
   }
   output::print("Set Privilege Level command successful (user {})\n", user_id);

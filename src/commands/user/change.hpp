@@ -4,9 +4,7 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "commands/user/user.hpp"

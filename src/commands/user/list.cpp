@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <utility>
 
 #include "ipmi/bytes.hpp"
 #include "ipmi/code_table.hpp"
@@ -29,8 +28,7 @@ constexpr std::array<ipmi::CodeText, 6> kPrivilegeNames = {{
 constexpr std::string_view kResponseNull = "IPMI response is NULL.";
 constexpr std::string_view kAccessFailed = "Failed to get user access information";
 
-std::string_view table_word(bool on) { return on ? "true " : "false"; }
-std::string_view csv_word(bool on) { return on ? "true" : "false"; }
+std::string_view bool_word(bool on) { return on ? "true" : "false"; }
 
 // The name of a user from Get User Name; a BMC that keeps no name for the id
 // answers 0xCC, which reads as the empty name.
@@ -81,14 +79,14 @@ std::string UserAccess::format_user_info(const std::string& name, bool csv, bool
   const bool messaging = ipmi_messaging != 0;
   const std::string privilege = privilege_level_to_str(privilege_limit);
   if (csv) {
-    return fmt::format("{},{},{},{},{},{}\n", user_id, name, csv_word(callin), csv_word(link), csv_word(messaging),
+    return fmt::format("{},{},{},{},{},{}\n", user_id, name, bool_word(callin), bool_word(link), bool_word(messaging),
                        privilege);
   }
   std::string text;
   if (first_line) text += "ID  Name             Callin  Link Auth  IPMI Msg   Channel Priv Limit\n";
   text += fmt::format("{}{}{}{}{}{}\n", pad_right(std::to_string(user_id), 4), pad_right(name, 17),
-                      pad_right(table_word(callin), 8), pad_right(table_word(link), 11),
-                      pad_right(table_word(messaging), 11), privilege);
+                      pad_right(bool_word(callin), 8), pad_right(bool_word(link), 11),
+                      pad_right(bool_word(messaging), 11), privilege);
   if (verbose >= 1) {
     text += fmt::format("    Enable Status: 0x{:02X}\n    Session Limit: {}\n", enable_status, session_limit);
   }

@@ -5,12 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <span>
 #include <string>
 
 #include "error.hpp"
 #include "ipmi/intf.hpp"
+#include "ipmi/ipmi.hpp"
 
 namespace vantorctl::commands::user {
 
@@ -19,7 +19,7 @@ inline constexpr std::uint8_t IPMI_SET_USER_ACCESS = 0x43;
 inline constexpr std::uint8_t IPMI_GET_USER_ACCESS = 0x44;
 inline constexpr std::uint8_t IPMI_SET_USER_NAME = 0x45;
 inline constexpr std::uint8_t IPMI_GET_USER_NAME = 0x46;
-inline constexpr std::uint8_t IPMI_SET_USER_PASSWORD = 0x47;
+using ipmi::IPMI_SET_USER_PASSWORD;
 
 // Channel 0x0E names the channel the request arrives on.
 inline constexpr std::uint8_t DEFAULT_CHANNEL = 0x0E;

@@ -30,7 +30,6 @@ constexpr unsigned kAddrLen = 8;
 constexpr long kWaitSeconds = 15;
 constexpr std::size_t kRecvAddrLen = 40;
 
-constexpr std::uint8_t kSetUserPassword = 0x47;
 constexpr std::size_t kPasswordOffset = 2;
 
 std::string fixed_block(std::uint64_t level, std::uint32_t manufacturer) {
@@ -82,7 +81,7 @@ std::string fixed_block(std::uint64_t level, std::uint32_t manufacturer) {
 // The request dump never shows a password: the password area of Set User
 // Password is masked.
 std::string request_dump(const ipmi::IpmiRequest& req) {
-  if (req.netfn() != ipmi::NETFN_APP || req.cmd != kSetUserPassword || req.data.size() <= kPasswordOffset) {
+  if (req.netfn() != ipmi::NETFN_APP || req.cmd != ipmi::IPMI_SET_USER_PASSWORD || req.data.size() <= kPasswordOffset) {
     return hexbuf(req.data, "OpenIPMI Request Message Data");
   }
   std::string text = hexbuf(req.data, "OpenIPMI Request Message Data");
