@@ -103,4 +103,6 @@ std::string completion_code_text(std::uint8_t code) {
   return fmt::format("Unknown (0x{:02x})", code);
 }
 
+std::string completion_code_number(std::uint8_t code) { return fmt::format("completion code 0x{:02x}", code); }
+
 }  // namespace vantorctl

@@ -114,12 +114,14 @@ const CodeTextMap& COMPLETION_CODE_VALS();
 // The text of a code in a code map, "Unknown value" when it has none.
 std::string_view val2str(std::uint8_t code, const CodeTextMap& map);
 
-// The three ways a failed command's completion code is worded:
+// The four ways a failed command's completion code is worded:
 // "Completion code error: 0x{:02x}" (the error value's own text),
 std::string completion_code_error(std::uint8_t code);
 // the code's name or "Unknown value",
 std::string_view completion_code_name(std::uint8_t code);
-// the code's name or "Unknown (0x{:02x})".
+// the code's name or "Unknown (0x{:02x})",
 std::string completion_code_text(std::uint8_t code);
+// "completion code 0x{:02x}".
+std::string completion_code_number(std::uint8_t code);
 
 }  // namespace vantorctl

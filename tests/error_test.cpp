@@ -64,6 +64,7 @@ TEST(CompletionCodes, WordingFamilies) {
   EXPECT_EQ(completion_code_name(0x80), "Unknown value");
   EXPECT_EQ(completion_code_text(0xC1), "Invalid command");
   EXPECT_EQ(completion_code_text(0x80), "Unknown (0x80)");
+  EXPECT_EQ(completion_code_number(0xC1), "completion code 0xc1");
 }
 
 TEST(ErrnoText, SymbolicNameAndDescription) {

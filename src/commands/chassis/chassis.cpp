@@ -136,7 +136,7 @@ std::expected<void, std::string> ipmi_chassis_identify(std::unique_ptr<ipmi::Ipm
   const auto rsp = ipmi::request(*intf, req);
   if (!rsp) {
     if (rsp.error().no_response()) return std::unexpected(std::string("Unable to set Chassis Identify"));
-    return std::unexpected(fmt::format("Set Chassis Identify failed: completion code 0x{:02x}", *rsp.error().ccode));
+    return std::unexpected(fmt::format("Set Chassis Identify failed: {}", completion_code_number(*rsp.error().ccode)));
   }
   if (!interval) {
     output::out("Chassis identify interval: default (15 seconds)\n");
@@ -153,7 +153,7 @@ std::expected<void, std::string> ipmi_chassis_restart_cause(std::unique_ptr<ipmi
   if (!rsp) {
     if (rsp.error().no_response()) return std::unexpected(std::string("Unable to get Chassis Restart Cause"));
     return std::unexpected(
-        fmt::format("Get Chassis Restart Cause failed: completion code 0x{:02x}", *rsp.error().ccode));
+        fmt::format("Get Chassis Restart Cause failed: {}", completion_code_number(*rsp.error().ccode)));
   }
   if (rsp->bytes().empty()) return std::unexpected(std::string("Invalid response data length"));
   output::print("System restart cause: {}\n", restart_cause_text(ipmi::ByteReader(rsp->bytes()).u8(0) & 0x0F));

@@ -47,7 +47,7 @@ std::expected<ipmi::IpmiResponse, IpmiError> send_stats(ipmi::IpmiIntf& intf, st
   if (!rsp) {
     if (rsp.error().no_response()) return std::unexpected(IpmiError::interface("Get LAN Stats command failed"));
     return std::unexpected(IpmiError::interface(
-        fmt::format("Get LAN Stats command failed: completion code 0x{:02x}", *rsp.error().ccode)));
+        fmt::format("Get LAN Stats command failed: {}", completion_code_number(*rsp.error().ccode))));
   }
   return *rsp;
 }

@@ -116,14 +116,14 @@ std::expected<void, std::string> mc_reset(ipmi::IpmiIntf& intf, const std::strin
     const auto rsp = ipmi::request(intf, ipmi::IpmiRequest::make(ipmi::NETFN_APP, ipmi::BMC_WARM_RESET));
     if (!rsp) {
       if (rsp.error().no_response()) return std::unexpected(std::string("MC reset command failed: no response"));
-      return std::unexpected(fmt::format("MC reset command failed: completion code 0x{:02x}", *rsp.error().ccode));
+      return std::unexpected(fmt::format("MC reset command failed: {}", completion_code_number(*rsp.error().ccode)));
     }
   } else {
     // The controller may reset before it answers: no answer is success, but
     // an answer that refuses the reset is not.
     const auto rsp = intf.sendrecv(ipmi::IpmiRequest::make(ipmi::NETFN_APP, ipmi::BMC_COLD_RESET));
     if (rsp && rsp->ccode != 0) {
-      return std::unexpected(fmt::format("MC reset command failed: completion code 0x{:02x}", rsp->ccode));
+      return std::unexpected(fmt::format("MC reset command failed: {}", completion_code_number(rsp->ccode)));
     }
   }
   output::print("Sent {} reset command to MC\n", type);
@@ -199,7 +199,7 @@ std::expected<ipmi::IpmiResponse, std::string> ipmi_mc_get_device_id_raw(ipmi::I
   auto rsp = ipmi::request(intf, ipmi::IpmiRequest::make(ipmi::NETFN_APP, ipmi::BMC_GET_DEVICE_ID));
   if (!rsp) {
     if (rsp.error().no_response()) return std::unexpected(std::string("Get Device ID command failed: no response"));
-    return std::unexpected(fmt::format("Get Device ID command failed: completion code 0x{:02x}", *rsp.error().ccode));
+    return std::unexpected(fmt::format("Get Device ID command failed: {}", completion_code_number(*rsp.error().ccode)));
   }
   return *rsp;
 }
