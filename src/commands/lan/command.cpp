@@ -1,6 +1,7 @@
 // The lan subcommand tree and the command values built from a parse.
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -18,30 +19,25 @@ using cli::ParseError;
 
 constexpr std::string_view kOptionalChannelHelp = "Channel number (optional, default: auto-detect)";
 
-template <std::size_t N>
-cli::ValueType word_type(const std::array<std::string_view, N>& list) {
+// The words of a list as a value type, without help texts; `word` reads the
+// word of a row.
+template <class Rows, class Word = std::identity>
+cli::ValueType word_type(const Rows& rows, Word word = {}) {
   std::vector<cli::Word> words;
-  words.reserve(list.size());
-  for (const auto w : list) words.push_back({std::string(w), ""});
+  words.reserve(rows.size());
+  for (const auto& row : rows) words.push_back({std::string(std::invoke(word, row)), ""});
   return cli::words(std::move(words));
 }
 
-cli::ValueType ip_address_source_type() {
-  std::vector<cli::Word> words;
-  words.reserve(IP_ADDRESS_SOURCES.size());
-  for (const auto& row : IP_ADDRESS_SOURCES) words.push_back({std::string(row.word), ""});
-  return cli::words(std::move(words));
-}
-
-// The index of a typed word in its list; the parser accepted only listed words.
-template <class E, std::size_t N>
-std::expected<E, ParseError> word_of(const Matches& m, std::string_view id,
-                                     const std::array<std::string_view, N>& list) {
+// The position of a typed word in its list, which is the value it names; the
+// parser accepted only listed words.
+template <class E, class Rows, class Word = std::identity>
+std::expected<E, ParseError> word_of(const Matches& m, std::string_view id, const Rows& rows, Word word = {}) {
   const auto text = m.require_text(id);
   if (!text) return std::unexpected(text.error());
-  const auto it = std::find(list.begin(), list.end(), *text);
-  if (it == list.end()) return std::unexpected(ParseError::missing_argument(id));
-  return static_cast<E>(it - list.begin());
+  const auto it = std::ranges::find(rows, std::string_view(*text), word);
+  if (it == rows.end()) return std::unexpected(ParseError::missing_argument(id));
+  return static_cast<E>(it - rows.begin());
 }
 
 Arg text_arg(std::string id) {
@@ -178,7 +174,7 @@ Command LanSetParam::define_subcommands(Command cmd) {
   return cmd
       .subcommand(Command("ipsrc")
                       .about("Set IP address source (ipsrc)")
-                      .arg(text_arg("source").type(ip_address_source_type())))
+                      .arg(text_arg("source").type(word_type(IP_ADDRESS_SOURCES, &IpAddressSourceRow::word))))
       .subcommand(Command("ipaddr").about("Set IP address (ipaddr)").arg(text_arg("address")))
       .subcommand(Command("netmask").about("Set subnet mask (netmask)").arg(text_arg("mask")))
       .subcommand(Command("macaddr").about("Set MAC address (macaddr)").arg(text_arg("address")))
@@ -211,12 +207,9 @@ std::expected<LanSetParam, ParseError> LanSetParam::from_matches(const Matches& 
   const Matches& sub = c->sub;
   const auto text = [&](std::string_view id) { return sub.require_text(id); };
   if (name == "ipsrc") {
-    const auto word = text("source");
-    if (!word) return std::unexpected(word.error());
-    const auto it = std::find_if(IP_ADDRESS_SOURCES.begin(), IP_ADDRESS_SOURCES.end(),
-                                 [&](const auto& row) { return row.word == *word; });
-    if (it == IP_ADDRESS_SOURCES.end()) return std::unexpected(ParseError::missing_argument("source"));
-    return LanSetParam{IpSrc{it->source}};
+    // The rows are in the order of their values.
+    return wrap<LanSetParam>(
+        wrap<IpSrc>(word_of<IpAddressSource>(sub, "source", IP_ADDRESS_SOURCES, &IpAddressSourceRow::word)));
   }
   if (name == "ipaddr") return wrap<LanSetParam>(wrap<IpAddr>(text("address")));
   if (name == "netmask") return wrap<LanSetParam>(wrap<NetMask>(text("mask")));
