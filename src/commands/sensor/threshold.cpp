@@ -91,15 +91,12 @@ SensorThresholds SensorThresholds::from_le_bytes(std::span<const std::uint8_t> b
 
 std::optional<SensorThresholds> ipmi_sensor_get_thresholds(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body) {
   if (body.size() < sdr::SENSOR_BODY_MIN_LEN) return std::nullopt;
-  const ipmi::ByteReader rec(body);
-  const std::uint8_t owner = rec.u8(0);
-  const std::uint8_t channel = rec.u8(1) >> 4;
-  const std::uint8_t lun = rec.u8(1) & 0x03;
-  const std::array<std::uint8_t, 1> data{rec.u8(2)};
+  const auto key = sdr::SensorKey::from_le_bytes(body);
+  const std::array<std::uint8_t, 1> data{key.sensor_num};
   std::optional<ipmi::IpmiResponse> rsp;
   {
-    const sdr::SensorOwnerTarget target(intf.context(), owner, channel);
-    rsp = intf.sendrecv(ipmi::IpmiRequest::make(ipmi::NETFN_SE, sdr::GET_SENSOR_THRESHOLDS, data, lun));
+    const sdr::SensorOwnerTarget target(intf.context(), key.owner_addr, key.channel);
+    rsp = intf.sendrecv(ipmi::IpmiRequest::make(ipmi::NETFN_SE, sdr::GET_SENSOR_THRESHOLDS, data, key.lun));
   }
   if (!rsp || rsp->ccode != 0 || rsp->bytes().empty()) return std::nullopt;
   return SensorThresholds::from_le_bytes(rsp->bytes());

@@ -186,9 +186,7 @@ void ipmi_sensor_print_fc_discrete_verbose(ipmi::IpmiIntf& intf, const sdr::Sens
   std::uint8_t state1 = reading.state1;
   std::uint8_t state2 = reading.state2;
   if (body.size() >= sdr::SENSOR_BODY_MIN_LEN && reading.valid) {
-    const ipmi::ByteReader rec(body);
-    const auto rsp =
-        sdr::ipmi_sdr_get_sensor_reading_ipmb(intf, rec.u8(2), rec.u8(0), rec.u8(1) & 0x03, rec.u8(1) >> 4);
+    const auto rsp = sdr::ipmi_sdr_get_sensor_reading_for_record(intf, body);
     if (rsp && rsp->ccode == 0 && rsp->bytes().size() >= 3) {
       const ipmi::ByteReader data(rsp->bytes());
       state1 = data.u8(2);
