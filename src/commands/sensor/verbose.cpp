@@ -63,14 +63,14 @@ void show_info(std::string_view how, const SensorInfo& info) {
 
 std::string head_lines(std::string_view name, const SensorInfo& info, std::string_view type_label) {
   return fmt::format("Sensor ID              : {} (0x{:x})\n", name, info.sensor_num) +
-         fmt::format(" Entity ID             : {}.{}\n", info.entity_id, info.entity_instance) +
+         labelled("Entity ID", fmt::format("{}.{}", info.entity_id, info.entity_instance)) +
          fmt::format("{}{}\n", type_label, sensor_type_name(info.sensor_type));
 }
 
 std::string states_asserted(const SensorInfo& info, std::uint8_t state1, std::uint8_t state2) {
   const auto text = get_discrete_sensor_status_description(info.sensor_type, state1, state2);
   if (text.empty()) return {};
-  return fmt::format(" States Asserted       : {}\n", sensor_type_name(info.sensor_type)) + std::string(kStateIndent) +
+  return labelled("States Asserted", sensor_type_name(info.sensor_type)) + std::string(kStateIndent) +
          std::string(text) + "\n";
 }
 
@@ -160,8 +160,9 @@ void ipmi_sensor_print_fc_threshold_verbose(ipmi::IpmiIntf& intf, const sdr::Sen
   output::out(head_lines(decode_sensor_id(reading.id), info, " Sensor Type (Threshold)  : "));
 
   if (!reading.valid) {
-    output::out(" Sensor Reading        :  Unable to read sensor: Device Not Present\n\n");
-    output::out(" Event Status          : Unavailable\n");
+    // This text brings a blank of its own after the colon.
+    output::out(labelled("Sensor Reading", " Unable to read sensor: Device Not Present") + "\n");
+    output::out(labelled("Event Status", "Unavailable"));
   } else {
     if (reading.has_analog) {
       output::out(labelled("Sensor Reading", fmt::format("{} (+/- 0) {}", value_text(reading.value), reading.units)) +
