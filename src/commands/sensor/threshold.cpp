@@ -45,24 +45,13 @@ constexpr std::string_view kNoThresholdsCsv = ",na,na,na,na,na,na";
 
 std::string sensor_name(const sdr::SensorReading& reading) { return decode_sensor_id(reading.id); }
 
-// Sensor number, entity id and entity instance of a record body.
-struct SensorPlace {
-  std::uint8_t sensor_num = 0;
-  std::uint8_t entity_id = 0;
-  std::uint8_t entity_instance = 0;
-};
-
-SensorPlace sensor_place(std::span<const std::uint8_t> body, std::uint8_t record_type) {
-  if (record_type == sdr::SDR_RECORD_TYPE_FULL_SENSOR) {
-    const auto rec = sdr::SdrRecordFullSensor::from_le_bytes(body);
-    if (!rec) return {};
-    return {rec->sensor_num, rec->entity_id, static_cast<std::uint8_t>(rec->entity_instance & 0x7F)};
-  }
-  if (record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR && body.size() > 4) {
-    const ipmi::ByteReader rd(body);
-    return {rd.u8(2), rd.u8(3), static_cast<std::uint8_t>(rd.u8(4) & 0x7F)};
-  }
-  return {};
+// Sensor number, entity id and entity instance of a full record that parses
+// or of a compact body that reaches the entity instance; all 0 otherwise.
+SensorInfo sensor_place(std::span<const std::uint8_t> body, std::uint8_t record_type) {
+  const bool readable = record_type == sdr::SDR_RECORD_TYPE_FULL_SENSOR
+                            ? sdr::SdrRecordFullSensor::from_le_bytes(body).has_value()
+                            : record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR && body.size() > 4;
+  return readable ? sensor_info_from_bytes(body, record_type) : SensorInfo{};
 }
 
 // The name of the id string whose length the id type/length byte gives;

@@ -51,11 +51,6 @@ std::string labelled(std::string_view label, std::string_view value) {
   return " " + pad_right(label, 21) + " : " + std::string(value) + "\n";
 }
 
-SensorInfo info_from_bytes(std::span<const std::uint8_t> body, std::size_t type_at) {
-  const ipmi::ByteReader rd(body);
-  return {rd.u8(2), rd.u8(3), static_cast<std::uint8_t>(rd.u8(4) & 0x7F), rd.u8(type_at)};
-}
-
 void show_info(std::string_view how, const SensorInfo& info) {
   diag(5, "extract_sensor_info: {}: sensor_num=0x{:02x}, entity={}.{}, type=0x{:02x}\n", how, info.sensor_num,
        info.entity_id, info.entity_instance, info.sensor_type);
@@ -107,6 +102,13 @@ std::string assertion_lines(const std::optional<SensorThresholds>& t) {
 
 }  // namespace
 
+SensorInfo sensor_info_from_bytes(std::span<const std::uint8_t> body, std::uint8_t record_type) {
+  const std::size_t type_at =
+      record_type == sdr::SDR_RECORD_TYPE_EVENTONLY_SENSOR ? sdr::EVENTONLY_SENSOR_TYPE : kSensorTypeAt;
+  const ipmi::ByteReader rd(body);
+  return {rd.u8(2), rd.u8(3), static_cast<std::uint8_t>(rd.u8(4) & 0x7F), rd.u8(type_at)};
+}
+
 SensorInfo extract_sensor_info(std::span<const std::uint8_t> body, std::uint8_t record_type) {
   diag(5, "extract_sensor_info: record_type=0x{:02x}, data_len={}\n", record_type, body.size());
   SensorInfo info;
@@ -117,7 +119,7 @@ SensorInfo extract_sensor_info(std::span<const std::uint8_t> body, std::uint8_t 
                 rec->sensor_type};
         show_info("Full sensor parsed successfully", info);
       } else if (body.size() >= kSensorTypeLen) {
-        info = info_from_bytes(body, kSensorTypeAt);
+        info = sensor_info_from_bytes(body, record_type);
         show_info("Full sensor manual fallback", info);
       } else {
         diag(5, "extract_sensor_info: Failed to parse Full sensor\n");
@@ -125,7 +127,7 @@ SensorInfo extract_sensor_info(std::span<const std::uint8_t> body, std::uint8_t 
       break;
     case sdr::SDR_RECORD_TYPE_COMPACT_SENSOR:
       if (body.size() >= kSensorTypeLen) {
-        info = info_from_bytes(body, kSensorTypeAt);
+        info = sensor_info_from_bytes(body, record_type);
         const bool whole = body.size() > kCompactWholeLen;
         show_info(whole ? "Compact sensor parsed successfully" : "Compact sensor manual fallback", info);
       } else {
@@ -135,13 +137,13 @@ SensorInfo extract_sensor_info(std::span<const std::uint8_t> body, std::uint8_t 
     case sdr::SDR_RECORD_TYPE_EVENTONLY_SENSOR:
       diag(5, "extract_sensor_info: Attempting to parse Event-Only sensor...\n");
       if (body.size() >= kEventOnlyWholeLen) {
-        info = info_from_bytes(body, sdr::EVENTONLY_SENSOR_TYPE);
+        info = sensor_info_from_bytes(body, record_type);
         show_info("Event-Only sensor parsed successfully", info);
         break;
       }
       diag(5, "extract_sensor_info: RAWDATA parsing failed: {}, trying manual parsing\n", "Input bytes too short");
       if (body.size() >= kEventOnlyFieldsLen) {
-        info = info_from_bytes(body, sdr::EVENTONLY_SENSOR_TYPE);
+        info = sensor_info_from_bytes(body, record_type);
         show_info("Event-Only sensor manual parsing successful", info);
       } else {
         diag(5, "extract_sensor_info: Event-Only sensor data too short: {} bytes\n", body.size());
