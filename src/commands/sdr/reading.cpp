@@ -90,6 +90,18 @@ std::optional<ipmi::IpmiResponse> ipmi_sdr_get_sensor_reading_ipmb(ipmi::IpmiInt
                                   owner_addr, channel);
 }
 
+SensorKey SensorKey::from_le_bytes(std::span<const std::uint8_t> body) {
+  const ipmi::ByteReader rd(body);
+  return SensorKey{rd.u8(0), static_cast<std::uint8_t>(rd.u8(1) & 0x03), static_cast<std::uint8_t>(rd.u8(1) >> 4),
+                   rd.u8(2)};
+}
+
+std::optional<ipmi::IpmiResponse> ipmi_sdr_get_sensor_reading_for_record(ipmi::IpmiIntf& intf,
+                                                                         std::span<const std::uint8_t> body) {
+  const auto key = SensorKey::from_le_bytes(body);
+  return ipmi_sdr_get_sensor_reading_ipmb(intf, key.sensor_num, key.owner_addr, key.lun, key.channel);
+}
+
 namespace {
 
 // The account of one reading at verbosity 5: every line names the sensor
@@ -246,13 +258,11 @@ std::optional<SensorReading> ipmi_sdr_read_sensor_value(ipmi::IpmiIntf& intf, st
   SensorReading& r = *parsed;
   const SdrSensorCommon& sensor =
       r.full_record ? static_cast<const SdrSensorCommon&>(*r.full_record) : *r.compact_record;
-  const std::uint8_t owner_id = sensor.owner_id;
-  const std::uint8_t owner_lun = sensor.owner_lun;
   const std::uint8_t sensor_num = sensor.sensor_num;
   const std::uint8_t event_type = sensor.event_type;
   const ReadingTrace trace(r.id);
 
-  const auto rsp = ipmi_sdr_get_sensor_reading_ipmb(intf, sensor_num, owner_id, owner_lun & 0x03, owner_lun >> 4);
+  const auto rsp = ipmi_sdr_get_sensor_reading_for_record(intf, body);
   if (!rsp) {
     if (diag_enabled(5)) output::print("Error reading sensor [{}] (#{})\n", fmt::join(r.id, ", "), sensor_num);
     return parsed;

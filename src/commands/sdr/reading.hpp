@@ -54,6 +54,22 @@ std::optional<ipmi::IpmiResponse> ipmi_sdr_get_sensor_reading_ipmb(ipmi::IpmiInt
                                                                    std::uint8_t owner_addr, std::uint8_t lun,
                                                                    std::uint8_t channel);
 
+// The key bytes that lead every sensor record body (full, compact and
+// event-only alike): the owner's address, the owner's LUN and channel from
+// the second byte, and the sensor's number.
+struct SensorKey {
+  std::uint8_t owner_addr = 0;
+  std::uint8_t lun = 0;
+  std::uint8_t channel = 0;
+  std::uint8_t sensor_num = 0;
+
+  static SensorKey from_le_bytes(std::span<const std::uint8_t> body);
+};
+
+// Get Sensor Reading for the sensor whose record body is given.
+std::optional<ipmi::IpmiResponse> ipmi_sdr_get_sensor_reading_for_record(ipmi::IpmiIntf& intf,
+                                                                         std::span<const std::uint8_t> body);
+
 // Sends a request to a sensor's owner, re-targeting the context for this one
 // exchange when the owner is reached through bridging.
 std::optional<ipmi::IpmiResponse> sendrecv_to_sensor_owner(ipmi::IpmiIntf& intf, const ipmi::IpmiRequest& req,

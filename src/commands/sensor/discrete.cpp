@@ -140,9 +140,7 @@ void ipmi_sensor_print_fc_discrete(ipmi::IpmiIntf& intf, std::span<const std::ui
     const std::string name = discrete_sensor_fallback_name(body, record_type);
     std::copy_n(name.begin(), std::min(name.size(), sdr::SENSOR_ID_MAX_LEN), reading->id.begin());
     if (body.size() >= sdr::SENSOR_BODY_MIN_LEN) {
-      const ipmi::ByteReader rec(body);
-      const auto rsp =
-          sdr::ipmi_sdr_get_sensor_reading_ipmb(intf, rec.u8(2), rec.u8(0), rec.u8(1) & 0x03, rec.u8(1) >> 4);
+      const auto rsp = sdr::ipmi_sdr_get_sensor_reading_for_record(intf, body);
       if (rsp && rsp->ccode == 0 && !rsp->bytes().empty()) {
         const ipmi::ByteReader data(rsp->bytes());
         reading->raw = data.u8(0);
@@ -180,7 +178,7 @@ void ipmi_sensor_print_eventonly(ipmi::IpmiIntf& intf, std::span<const std::uint
     return;
   }
 
-  const auto rsp = sdr::ipmi_sdr_get_sensor_reading_ipmb(intf, rec.u8(2), rec.u8(0), rec.u8(1) & 0x03, rec.u8(1) >> 4);
+  const auto rsp = sdr::ipmi_sdr_get_sensor_reading_for_record(intf, body);
   const bool obtained = rsp && rsp->ccode == 0 && !rsp->bytes().empty();
   std::uint8_t raw = 0;
   std::uint16_t state = 0;

@@ -45,24 +45,13 @@ constexpr std::string_view kNoThresholdsCsv = ",na,na,na,na,na,na";
 
 std::string sensor_name(const sdr::SensorReading& reading) { return decode_sensor_id(reading.id); }
 
-// Sensor number, entity id and entity instance of a record body.
-struct SensorPlace {
-  std::uint8_t sensor_num = 0;
-  std::uint8_t entity_id = 0;
-  std::uint8_t entity_instance = 0;
-};
-
-SensorPlace sensor_place(std::span<const std::uint8_t> body, std::uint8_t record_type) {
-  if (record_type == sdr::SDR_RECORD_TYPE_FULL_SENSOR) {
-    const auto rec = sdr::SdrRecordFullSensor::from_le_bytes(body);
-    if (!rec) return {};
-    return {rec->sensor_num, rec->entity_id, static_cast<std::uint8_t>(rec->entity_instance & 0x7F)};
-  }
-  if (record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR && body.size() > 4) {
-    const ipmi::ByteReader rd(body);
-    return {rd.u8(2), rd.u8(3), static_cast<std::uint8_t>(rd.u8(4) & 0x7F)};
-  }
-  return {};
+// Sensor number, entity id and entity instance of a full record that parses
+// or of a compact body that reaches the entity instance; all 0 otherwise.
+SensorInfo sensor_place(std::span<const std::uint8_t> body, std::uint8_t record_type) {
+  const bool readable = record_type == sdr::SDR_RECORD_TYPE_FULL_SENSOR
+                            ? sdr::SdrRecordFullSensor::from_le_bytes(body).has_value()
+                            : record_type == sdr::SDR_RECORD_TYPE_COMPACT_SENSOR && body.size() > 4;
+  return readable ? sensor_info_from_bytes(body, record_type) : SensorInfo{};
 }
 
 // The name of the id string whose length the id type/length byte gives;
@@ -91,15 +80,12 @@ SensorThresholds SensorThresholds::from_le_bytes(std::span<const std::uint8_t> b
 
 std::optional<SensorThresholds> ipmi_sensor_get_thresholds(ipmi::IpmiIntf& intf, std::span<const std::uint8_t> body) {
   if (body.size() < sdr::SENSOR_BODY_MIN_LEN) return std::nullopt;
-  const ipmi::ByteReader rec(body);
-  const std::uint8_t owner = rec.u8(0);
-  const std::uint8_t channel = rec.u8(1) >> 4;
-  const std::uint8_t lun = rec.u8(1) & 0x03;
-  const std::array<std::uint8_t, 1> data{rec.u8(2)};
+  const auto key = sdr::SensorKey::from_le_bytes(body);
+  const std::array<std::uint8_t, 1> data{key.sensor_num};
   std::optional<ipmi::IpmiResponse> rsp;
   {
-    const sdr::SensorOwnerTarget target(intf.context(), owner, channel);
-    rsp = intf.sendrecv(ipmi::IpmiRequest::make(ipmi::NETFN_SE, sdr::GET_SENSOR_THRESHOLDS, data, lun));
+    const sdr::SensorOwnerTarget target(intf.context(), key.owner_addr, key.channel);
+    rsp = intf.sendrecv(ipmi::IpmiRequest::make(ipmi::NETFN_SE, sdr::GET_SENSOR_THRESHOLDS, data, key.lun));
   }
   if (!rsp || rsp->ccode != 0 || rsp->bytes().empty()) return std::nullopt;
   return SensorThresholds::from_le_bytes(rsp->bytes());

@@ -51,11 +51,6 @@ std::string labelled(std::string_view label, std::string_view value) {
   return " " + pad_right(label, 21) + " : " + std::string(value) + "\n";
 }
 
-SensorInfo info_from_bytes(std::span<const std::uint8_t> body, std::size_t type_at) {
-  const ipmi::ByteReader rd(body);
-  return {rd.u8(2), rd.u8(3), static_cast<std::uint8_t>(rd.u8(4) & 0x7F), rd.u8(type_at)};
-}
-
 void show_info(std::string_view how, const SensorInfo& info) {
   diag(5, "extract_sensor_info: {}: sensor_num=0x{:02x}, entity={}.{}, type=0x{:02x}\n", how, info.sensor_num,
        info.entity_id, info.entity_instance, info.sensor_type);
@@ -63,14 +58,14 @@ void show_info(std::string_view how, const SensorInfo& info) {
 
 std::string head_lines(std::string_view name, const SensorInfo& info, std::string_view type_label) {
   return fmt::format("Sensor ID              : {} (0x{:x})\n", name, info.sensor_num) +
-         fmt::format(" Entity ID             : {}.{}\n", info.entity_id, info.entity_instance) +
+         labelled("Entity ID", fmt::format("{}.{}", info.entity_id, info.entity_instance)) +
          fmt::format("{}{}\n", type_label, sensor_type_name(info.sensor_type));
 }
 
 std::string states_asserted(const SensorInfo& info, std::uint8_t state1, std::uint8_t state2) {
   const auto text = get_discrete_sensor_status_description(info.sensor_type, state1, state2);
   if (text.empty()) return {};
-  return fmt::format(" States Asserted       : {}\n", sensor_type_name(info.sensor_type)) + std::string(kStateIndent) +
+  return labelled("States Asserted", sensor_type_name(info.sensor_type)) + std::string(kStateIndent) +
          std::string(text) + "\n";
 }
 
@@ -107,6 +102,13 @@ std::string assertion_lines(const std::optional<SensorThresholds>& t) {
 
 }  // namespace
 
+SensorInfo sensor_info_from_bytes(std::span<const std::uint8_t> body, std::uint8_t record_type) {
+  const std::size_t type_at =
+      record_type == sdr::SDR_RECORD_TYPE_EVENTONLY_SENSOR ? sdr::EVENTONLY_SENSOR_TYPE : kSensorTypeAt;
+  const ipmi::ByteReader rd(body);
+  return {rd.u8(2), rd.u8(3), static_cast<std::uint8_t>(rd.u8(4) & 0x7F), rd.u8(type_at)};
+}
+
 SensorInfo extract_sensor_info(std::span<const std::uint8_t> body, std::uint8_t record_type) {
   diag(5, "extract_sensor_info: record_type=0x{:02x}, data_len={}\n", record_type, body.size());
   SensorInfo info;
@@ -117,7 +119,7 @@ SensorInfo extract_sensor_info(std::span<const std::uint8_t> body, std::uint8_t 
                 rec->sensor_type};
         show_info("Full sensor parsed successfully", info);
       } else if (body.size() >= kSensorTypeLen) {
-        info = info_from_bytes(body, kSensorTypeAt);
+        info = sensor_info_from_bytes(body, record_type);
         show_info("Full sensor manual fallback", info);
       } else {
         diag(5, "extract_sensor_info: Failed to parse Full sensor\n");
@@ -125,7 +127,7 @@ SensorInfo extract_sensor_info(std::span<const std::uint8_t> body, std::uint8_t 
       break;
     case sdr::SDR_RECORD_TYPE_COMPACT_SENSOR:
       if (body.size() >= kSensorTypeLen) {
-        info = info_from_bytes(body, kSensorTypeAt);
+        info = sensor_info_from_bytes(body, record_type);
         const bool whole = body.size() > kCompactWholeLen;
         show_info(whole ? "Compact sensor parsed successfully" : "Compact sensor manual fallback", info);
       } else {
@@ -135,13 +137,13 @@ SensorInfo extract_sensor_info(std::span<const std::uint8_t> body, std::uint8_t 
     case sdr::SDR_RECORD_TYPE_EVENTONLY_SENSOR:
       diag(5, "extract_sensor_info: Attempting to parse Event-Only sensor...\n");
       if (body.size() >= kEventOnlyWholeLen) {
-        info = info_from_bytes(body, sdr::EVENTONLY_SENSOR_TYPE);
+        info = sensor_info_from_bytes(body, record_type);
         show_info("Event-Only sensor parsed successfully", info);
         break;
       }
       diag(5, "extract_sensor_info: RAWDATA parsing failed: {}, trying manual parsing\n", "Input bytes too short");
       if (body.size() >= kEventOnlyFieldsLen) {
-        info = info_from_bytes(body, sdr::EVENTONLY_SENSOR_TYPE);
+        info = sensor_info_from_bytes(body, record_type);
         show_info("Event-Only sensor manual parsing successful", info);
       } else {
         diag(5, "extract_sensor_info: Event-Only sensor data too short: {} bytes\n", body.size());
@@ -160,8 +162,9 @@ void ipmi_sensor_print_fc_threshold_verbose(ipmi::IpmiIntf& intf, const sdr::Sen
   output::out(head_lines(decode_sensor_id(reading.id), info, " Sensor Type (Threshold)  : "));
 
   if (!reading.valid) {
-    output::out(" Sensor Reading        :  Unable to read sensor: Device Not Present\n\n");
-    output::out(" Event Status          : Unavailable\n");
+    // This text brings a blank of its own after the colon.
+    output::out(labelled("Sensor Reading", " Unable to read sensor: Device Not Present") + "\n");
+    output::out(labelled("Event Status", "Unavailable"));
   } else {
     if (reading.has_analog) {
       output::out(labelled("Sensor Reading", fmt::format("{} (+/- 0) {}", value_text(reading.value), reading.units)) +
@@ -186,9 +189,7 @@ void ipmi_sensor_print_fc_discrete_verbose(ipmi::IpmiIntf& intf, const sdr::Sens
   std::uint8_t state1 = reading.state1;
   std::uint8_t state2 = reading.state2;
   if (body.size() >= sdr::SENSOR_BODY_MIN_LEN && reading.valid) {
-    const ipmi::ByteReader rec(body);
-    const auto rsp =
-        sdr::ipmi_sdr_get_sensor_reading_ipmb(intf, rec.u8(2), rec.u8(0), rec.u8(1) & 0x03, rec.u8(1) >> 4);
+    const auto rsp = sdr::ipmi_sdr_get_sensor_reading_for_record(intf, body);
     if (rsp && rsp->ccode == 0 && rsp->bytes().size() >= 3) {
       const ipmi::ByteReader data(rsp->bytes());
       state1 = data.u8(2);

@@ -20,6 +20,11 @@ struct SensorInfo {
   std::uint8_t sensor_type = 0;
 };
 
+// The sensor info read straight from a record body of the given type: body
+// bytes 2-4 and the sensor type (byte 5 of event-only bodies, byte 7 of the
+// others). No length check and no message: bytes past the end read as 0.
+SensorInfo sensor_info_from_bytes(std::span<const std::uint8_t> body, std::uint8_t record_type);
+
 // The sensor info of a full (0x01), compact (0x02) or event-only (0x03)
 // record body; all 0 when the body is too short or of another type.
 SensorInfo extract_sensor_info(std::span<const std::uint8_t> body, std::uint8_t record_type);

@@ -122,6 +122,34 @@ TEST(ThresholdLines, ExtendedValues) {
   }
 }
 
+// The extended line reads the sensor's place only from a full record that
+// parses or a compact body that reaches the entity instance: a short full
+// body gives no place, unlike in the verbose block.
+TEST(ThresholdLines, ExtendedPlaceNeedsTheWholeFieldSet) {
+  struct Case {
+    std::uint8_t record_type;
+    Bytes body;
+    std::size_t keep;
+    std::string_view place;
+  };
+  const Bytes full = testing::walk_body(testing::FullSensorFields{}.body());        // sensor 0x01, entity 3.1
+  const Bytes compact = testing::walk_body(testing::CompactSensorFields{}.body());  // sensor 0x40, entity 10.1
+  const std::vector<Case> cases = {
+      {0x01, full, 43, "01h | ok  | 3.1"},
+      {0x01, full, 42, "00h | ok  | 0.0"},
+      {0x02, compact, 5, "40h | ok  | 10.1"},
+      {0x02, compact, 4, "00h | ok  | 0.0"},
+      {0x03, compact, compact.size(), "00h | ok  | 0.0"},
+  };
+  const auto r = analog("V", 12.0, "Volts");
+  for (const auto& c : cases) {
+    const Bytes body(c.body.begin(), c.body.begin() + static_cast<std::ptrdiff_t>(c.keep));
+    EXPECT_EQ(dump_sensor_fc_threshold_extended(r, true, {}, kExtended, body, c.record_type),
+              "V                | " + std::string(c.place) + " | 12 Volts")
+        << int(c.record_type) << " " << c.keep;
+  }
+}
+
 TEST(ThresholdLines, StatusWords) {
   struct Case {
     std::uint8_t state;
