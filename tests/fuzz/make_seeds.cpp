@@ -33,6 +33,7 @@ namespace {
 
 using testing::Bytes;
 using testing::FakeBmc;
+using testing::with_ok;
 
 // A fake controller with fixed answers for some commands, and the answers it
 // gave in the order asked.
@@ -98,11 +99,6 @@ std::vector<std::uint8_t> record(const Scenario& s, std::size_t variant, const s
   return seed;
 }
 
-Bytes ok(Bytes data) {
-  data.insert(data.begin(), 0x00);
-  return data;
-}
-
 // Get Device ID data with another manufacturer number.
 Bytes device_id_of(std::uint32_t manufacturer) {
   return {0x20,
@@ -128,11 +124,11 @@ Scenario controller() {
 
 Scenario chassis() {
   Scenario s("chassis");
-  s.fixed[{0x00, 0x01}] = ok({0x61, 0x10, 0x40, 0x70});  // status
-  s.fixed[{0x00, 0x02}] = Bytes{0x00};                   // control
-  s.fixed[{0x00, 0x04}] = Bytes{0x00};                   // identify
-  s.fixed[{0x00, 0x07}] = ok({0x01, 0x00});              // restart cause
-  s.fixed[{0x00, 0x08}] = Bytes{0x00};                   // set boot options
+  s.fixed[{0x00, 0x01}] = with_ok({0x61, 0x10, 0x40, 0x70});  // status
+  s.fixed[{0x00, 0x02}] = Bytes{0x00};                        // control
+  s.fixed[{0x00, 0x04}] = Bytes{0x00};                        // identify
+  s.fixed[{0x00, 0x07}] = with_ok({0x01, 0x00});              // restart cause
+  s.fixed[{0x00, 0x08}] = Bytes{0x00};                        // set boot options
   return s;
 }
 

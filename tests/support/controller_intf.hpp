@@ -4,13 +4,16 @@
 // device.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <utility>
 
 #include "ipmi/intf.hpp"
+#include "support/fake_intf.hpp"
 
 namespace vantorctl::testing {
 
@@ -31,8 +34,9 @@ class ControllerIntf final : public ipmi::IpmiIntf {
 
   ipmi::IpmiContext& context() override { return context_; }
   std::expected<void, IpmiError> setup() override {
-    context_.max_request_size = 38;
-    context_.max_response_size = 35;
+    const ipmi::IpmiContext set_up = set_up_context();
+    context_.max_request_size = set_up.max_request_size;
+    context_.max_response_size = set_up.max_response_size;
     return {};
   }
   std::expected<void, IpmiError> open() override { return {}; }
@@ -51,6 +55,28 @@ class ControllerIntf final : public ipmi::IpmiIntf {
  private:
   std::shared_ptr<Controller> controller_;
   ipmi::IpmiContext context_;
+};
+
+// The part of a fake controller that answers single requests, counted over
+// all requests, differently from its store.
+class RequestOverrides {
+ public:
+  using Answer = testing::Answer;
+
+  // Answers the n-th request (counted from 1 over all requests) with the
+  // given answer instead.
+  void answer_request(std::size_t n, Answer answer) { overrides_[n] = std::move(answer); }
+
+ protected:
+  // The answer given for the n-th request instead; none when it is answered
+  // from the store.
+  const Answer* override_for(std::size_t n) const {
+    const auto o = overrides_.find(n);
+    return o == overrides_.end() ? nullptr : &o->second;
+  }
+
+ private:
+  std::map<std::size_t, Answer> overrides_;
 };
 
 }  // namespace vantorctl::testing

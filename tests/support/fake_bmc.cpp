@@ -10,12 +10,6 @@ constexpr std::uint8_t NETFN_SE = 0x04;
 constexpr std::uint8_t NETFN_APP = 0x06;
 constexpr std::uint8_t NETFN_STORAGE = 0x0A;
 
-Bytes with_ok(const Bytes& data) {
-  Bytes out{0x00};
-  out.insert(out.end(), data.begin(), data.end());
-  return out;
-}
-
 }  // namespace
 
 void FakeBmc::add_record(const Bytes& record) {
@@ -98,8 +92,8 @@ std::optional<ipmi::IpmiResponse> FakeBmc::answer(const ipmi::IpmiRequest& req, 
   sent_.push_back(SentRequest{req.netfn(), req.lun(), req.cmd, data, ctx});
 
   Answer answer;
-  if (const auto o = overrides_.find(sent_.size()); o != overrides_.end()) {
-    answer = o->second;
+  if (const Answer* o = override_for(sent_.size())) {
+    answer = *o;
   } else if (req.netfn() == NETFN_APP && req.cmd == 0x01) {
     answer = with_ok(device_id);
   } else if (req.netfn() == NETFN_STORAGE && req.cmd == 0x40) {

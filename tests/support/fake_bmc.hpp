@@ -18,16 +18,13 @@
 
 namespace vantorctl::testing {
 
-class FakeBmc {
+class FakeBmc : public RequestOverrides {
  public:
   struct Record {
     std::uint16_t id;
     // The whole record, header first.
     Bytes bytes;
   };
-
-  // An answer as received, completion code first; absent: no answer.
-  using Answer = std::optional<Bytes>;
 
   // A SEL record: its id and the 16 record bytes (id, type and the 13
   // bytes after them).
@@ -72,9 +69,6 @@ class FakeBmc {
 
   // Adds a record with the header's id.
   void add_record(const Bytes& record);
-  // Answers the n-th request (counted from 1 over all requests) with the
-  // given answer instead.
-  void answer_request(std::size_t n, Answer answer) { overrides_[n] = std::move(answer); }
 
   std::optional<ipmi::IpmiResponse> answer(const ipmi::IpmiRequest& req, const ipmi::IpmiContext& ctx);
 
@@ -89,7 +83,6 @@ class FakeBmc {
   Answer clear_sdr_repository(const Bytes& data);
   std::size_t clear_requests_ = 0;
 
-  std::map<std::size_t, Answer> overrides_;
   std::vector<SentRequest> sent_;
 };
 

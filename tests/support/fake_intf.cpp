@@ -3,7 +3,15 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
+
 namespace vantorctl::testing {
+
+Bytes with_ok(const Bytes& data) {
+  Bytes answer(data.size() + 1, 0x00);
+  std::copy(data.begin(), data.end(), answer.begin() + 1);
+  return answer;
+}
 
 std::string hex(const Bytes& bytes) { return fmt::format("[{:02x}]", fmt::join(bytes, " ")); }
 

@@ -18,6 +18,12 @@ namespace vantorctl::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// An answer as received, completion code first; absent: no answer.
+using Answer = std::optional<Bytes>;
+
+// Completion code 0 followed by the data.
+Bytes with_ok(const Bytes& data);
+
 struct SentRequest {
   std::uint8_t netfn;
   std::uint8_t lun;

@@ -21,8 +21,7 @@ namespace vantorctl::testing {
 
 class FakeLan {
  public:
-  // An answer as received, completion code first; absent: no answer.
-  using Answer = std::optional<Bytes>;
+  using Answer = testing::Answer;
 
   // The parameter revision byte of every Get answer.
   static constexpr std::uint8_t kRevision = 0x11;

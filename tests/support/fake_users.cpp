@@ -8,12 +8,6 @@ namespace {
 
 constexpr std::uint8_t NETFN_APP = 0x06;
 
-Bytes with_ok(const Bytes& data) {
-  Bytes out(data.size() + 1, 0x00);
-  std::copy(data.begin(), data.end(), out.begin() + 1);
-  return out;
-}
-
 }  // namespace
 
 FakeUserBmc::User FakeUserBmc::named(const std::string& name) {
@@ -101,8 +95,8 @@ std::optional<ipmi::IpmiResponse> FakeUserBmc::answer(const ipmi::IpmiRequest& r
   sent_.push_back(SentRequest{req.netfn(), req.lun(), req.cmd, data, ctx});
 
   Answer answer = Bytes{0xC1};
-  if (const auto o = overrides_.find(sent_.size()); o != overrides_.end()) {
-    answer = o->second;
+  if (const Answer* o = override_for(sent_.size())) {
+    answer = *o;
   } else if (req.netfn() != NETFN_APP) {
     answer = Bytes{0xC1};
   } else if (const auto c = command_answers_.find(req.cmd); c != command_answers_.end()) {

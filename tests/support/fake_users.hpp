@@ -18,7 +18,7 @@
 
 namespace vantorctl::testing {
 
-class FakeUserBmc {
+class FakeUserBmc : public RequestOverrides {
  public:
   struct User {
     // The 16 name bytes; shorter names are zero-padded when answered.
@@ -37,16 +37,10 @@ class FakeUserBmc {
     std::optional<std::uint8_t> reported_max;
   };
 
-  // An answer as received, completion code first; absent: no answer.
-  using Answer = std::optional<Bytes>;
-
   std::uint8_t max_user_ids = 4;
   std::uint8_t fixed_names = 1;
   std::map<std::uint8_t, User> users;
 
-  // Answers the n-th request (counted from 1 over all requests) with the given
-  // answer instead.
-  void answer_request(std::size_t n, Answer answer) { overrides_[n] = std::move(answer); }
   // Answers every request of this command with the given answer.
   void answer_command(std::uint8_t cmd, Answer answer) { command_answers_[cmd] = std::move(answer); }
 
@@ -66,7 +60,6 @@ class FakeUserBmc {
   Answer set_user_password(const Bytes& data);
   Answer set_user_access(const Bytes& data);
 
-  std::map<std::size_t, Answer> overrides_;
   std::map<std::uint8_t, Answer> command_answers_;
   std::vector<SentRequest> sent_;
 };

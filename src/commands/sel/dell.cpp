@@ -79,7 +79,6 @@ constexpr std::array<CodeText, 20> kPostErrors = {{
     {0xC4, "Incorrect memory configuration."},
     {0xFE, "General failure after video."},
 }};
-static_assert(kPostErrors.size() == 20);
 
 // TXT error codes in event data 3.
 constexpr std::array<CodeText, 5> kTxtErrors = {{
@@ -89,7 +88,6 @@ constexpr std::array<CodeText, 5> kTxtErrors = {{
     {0x04, "SINIT ACM TXT Error"},
     {0xFF, "Unrecognized TT Error12"},
 }};
-static_assert(kTxtErrors.size() == 5);
 
 // Firmware mismatches in event data 3 of a version change event.
 constexpr std::array<CodeText, 2> kVersionMismatches = {{
@@ -291,11 +289,12 @@ std::optional<std::string> virtual_mac_text(const SelEventRecord& rec) {
   return text;
 }
 
-}  // namespace
-
+// Whether the event needs the controller's IPMI version (memory events).
 bool dell_needs_ipmi_version(const SelEventRecord& rec) {
   return rec.sensor_type == SENSOR_TYPE_MEMORY || rec.sensor_type == SENSOR_TYPE_EVENT_LOGGING;
 }
+
+}  // namespace
 
 std::optional<std::string> dell_event_text(const SelEventRecord& rec, std::uint8_t ipmi_version) {
   switch (rec.sensor_type) {

@@ -17,7 +17,6 @@ constexpr std::uint8_t SENSOR_TYPE_OEM_FIRST = 0xC0;
 // Kontron's own sensor-specific events use the OEM sensor types up to here.
 constexpr std::uint8_t SENSOR_TYPE_KONTRON_LAST = 0xEF;
 
-constexpr std::uint8_t EVENT_TYPE_SENSOR_SPECIFIC = 0x6F;
 constexpr std::uint8_t EVENT_TYPE_OEM_FIRST = 0x70;
 constexpr std::uint8_t EVENT_TYPE_OEM_LAST = 0x7E;
 
@@ -52,9 +51,6 @@ constexpr std::array<BareRemark, 7> kParenthesizedRemarks = {{
     {0xC3, 0x01},
     {0x0F, 0x0F},
 }};
-
-// Supermicro's BMC reset events: the decoder's text is the whole description.
-constexpr std::uint8_t SENSOR_TYPE_BMC_RESET = 0xD0;
 
 }  // namespace
 

@@ -22,6 +22,9 @@ constexpr std::uint8_t QCT_GET_PLATFORM_ID = 0x65;
 constexpr std::uint32_t QCT_MANUFACTURER = 7244;
 constexpr std::uint8_t QCT_PLATFORM_ID_SELECTOR = 0x02;
 
+// The platform whose memory events name the DIMM.
+constexpr std::uint8_t QCT_PLATFORM_DIMM_NAMES = 0x02;
+
 }  // namespace
 
 std::optional<std::string> qct_memory_text(const SelEventRecord& rec, std::uint8_t platform_id) {
@@ -43,12 +46,8 @@ std::optional<std::string> oem_qct_get_evt_desc(ipmi::IpmiIntf& intf, const SelE
                       "Error getting system info")) {
     return std::nullopt;
   }
-  const std::array<std::uint8_t, 4> req_data = {
-      QCT_MANUFACTURER & 0xFF,
-      (QCT_MANUFACTURER >> 8) & 0xFF,
-      (QCT_MANUFACTURER >> 16) & 0xFF,
-      QCT_PLATFORM_ID_SELECTOR,
-  };
+  const auto mfr = manufacturer_bytes(QCT_MANUFACTURER);
+  const std::array<std::uint8_t, 4> req_data = {mfr[0], mfr[1], mfr[2], QCT_PLATFORM_ID_SELECTOR};
   const auto rsp = request_or_log(intf, ipmi::IpmiRequest::make(NETFN_QCT, QCT_GET_PLATFORM_ID, req_data),
                                   "Get Platform ID command failed");
   // An answer without its platform byte names no platform.

@@ -17,6 +17,14 @@ inline constexpr std::size_t SEL_RECORD_BODY_LEN = 13;
 // others without a timestamp); below it a record is a system event record.
 inline constexpr std::uint8_t SEL_OEM_RECORD_FIRST = 0xC0;
 
+// The event type of sensor-specific events: event data 1 offsets read by the
+// sensor type's own table.
+inline constexpr std::uint8_t EVENT_TYPE_SENSOR_SPECIFIC = 0x6F;
+
+// Supermicro controllers log their own restarts under this OEM sensor type;
+// the vendor decoder's text is then the whole description.
+inline constexpr std::uint8_t SENSOR_TYPE_BMC_RESET = 0xD0;
+
 // A system event record (record types below 0xC0), as the event texts and
 // the vendor decoders read it.
 struct SelEventRecord {

@@ -15,9 +15,8 @@ namespace vantorctl::commands::sel::describe {
 
 namespace {
 
-// The BMC logs its own restarts under this OEM sensor type, with event data 1
-// 0x80 and event data 3 0xFF; event data 2 tells the kind of reset.
-constexpr std::uint8_t SENSOR_TYPE_BMC_RESET = 0xD0;
+// A BMC reset record carries event data 1 0x80 and event data 3 0xFF; event
+// data 2 tells the kind of reset.
 constexpr std::uint8_t BMC_RESET_DATA1 = 0x80;
 constexpr std::uint8_t BMC_RESET_DATA3 = 0xFF;
 
@@ -26,12 +25,13 @@ constexpr std::array<ipmi::CodeText, 3> kBmcResetTexts = {{
     {1, "BMC cold reset"},
     {2, "BMC warm reset"},
 }};
-static_assert(ipmi::rows_in_code_order(kBmcResetTexts, &ipmi::CodeText::code));
 
 std::optional<std::string> bmc_reset_text(const SelEventRecord& rec) {
   const auto [e1, e2, e3] = rec.event_data;
-  if (e1 != BMC_RESET_DATA1 || e3 != BMC_RESET_DATA3 || e2 >= kBmcResetTexts.size()) return std::nullopt;
-  return std::string(kBmcResetTexts[e2].text);
+  if (e1 != BMC_RESET_DATA1 || e3 != BMC_RESET_DATA3) return std::nullopt;
+  const auto text = ipmi::code_text(kBmcResetTexts, e2);
+  if (!text) return std::nullopt;
+  return std::string(*text);
 }
 
 // "@DIMM", the bank letter and the slot character, then the CPU.

@@ -31,7 +31,6 @@ constexpr std::array<std::uint16_t, 249> kLayout1Boards = {
     0xBF80, 0xC080, 0xC180, 0xC280, 0xC380, 0xD080, 0xD180, 0xD280, 0xD380, 0xD480, 0xD580, 0xD680, 0xDA80, 0xDB80,
     0xDC80, 0xDD80, 0xDE80, 0xDF80, 0xF080, 0xF180, 0xF280, 0xF380, 0xF480, 0xF580, 0xFFFF,
 };
-static_assert(kLayout1Boards.size() == 249);
 static_assert(std::ranges::is_sorted(kLayout1Boards));
 
 // Layout 2: bank letter from the CPU and the high nibble, four banks a CPU.
@@ -47,14 +46,12 @@ constexpr std::array<std::uint16_t, 139> kLayout2Boards = {
     0x086D, 0x086E, 0x086F, 0x0877, 0x0879, 0x087D, 0x087F, 0x0880, 0x0881, 0x0882, 0x0889, 0x0892, 0x0893, 0x0899,
     0x089D, 0x0916, 0x0919, 0x091E, 0x0921, 0x0922, 0x0924, 0x092B, 0x092D, 0x0932, 0x093E, 0x0946, 0x0950,
 };
-static_assert(kLayout2Boards.size() == 139);
 static_assert(std::ranges::is_sorted(kLayout2Boards));
 
 // Layout 3: as layout 2 with three banks a CPU.
 constexpr std::array<std::uint16_t, 8> kLayout3Boards = {
     0x0635, 0x0637, 0x0651, 0x0703, 0x0716, 0x0721, 0x0722, 0x0733,
 };
-static_assert(kLayout3Boards.size() == 8);
 static_assert(std::ranges::is_sorted(kLayout3Boards));
 
 // Layout 4: processor and memory controller numbers.
@@ -62,7 +59,6 @@ constexpr std::array<std::uint16_t, 2> kLayout4Boards = {
     0x0726,
     0x083A,
 };
-static_assert(kLayout4Boards.size() == 2);
 static_assert(std::ranges::is_sorted(kLayout4Boards));
 
 // Layout 5: bank letter from the high nibble alone; the CPU number is event
@@ -77,7 +73,6 @@ constexpr std::array<MaskedBoard, 3> kLayout5Boards = {{
     {0x0872, 0x03},
     {0x0923, 0x07},
 }};
-static_assert(kLayout5Boards.size() == 3);
 
 // Layouts 1 to 4 take the CPU number from the low two bits of event data 3.
 constexpr std::uint8_t CPU_MASK = 0x03;

@@ -3,6 +3,7 @@
 // tried with every event data value.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -17,9 +18,15 @@ namespace vantorctl::commands::sel::describe {
 
 inline constexpr std::string_view LOG_TARGET = "vantorctl::commands::sel::describe";
 
-// Sensor types and the event type the decoders look at.
-inline constexpr std::uint8_t EVENT_TYPE_SENSOR_SPECIFIC = 0x6F;
+// The sensor type of memory events, which several decoders name the DIMM of.
 inline constexpr std::uint8_t SENSOR_TYPE_MEMORY = 0x0C;
+
+// A manufacturer number as vendor requests carry it: 3 bytes, least
+// significant first.
+constexpr std::array<std::uint8_t, 3> manufacturer_bytes(std::uint32_t number) {
+  return {static_cast<std::uint8_t>(number & 0xFF), static_cast<std::uint8_t>((number >> 8) & 0xFF),
+          static_cast<std::uint8_t>((number >> 16) & 0xFF)};
+}
 
 // Sends a request whose answer must carry completion code 0. Otherwise logs
 // an error record: `what` alone when no answer came, `what`, ": " and the
@@ -63,9 +70,6 @@ std::optional<std::string> supermicro_event_text(const SelEventRecord& rec,
 
 // --- QCT ---------------------------------------------------------------------
 
-// The platform whose memory events name the DIMM.
-inline constexpr std::uint8_t QCT_PLATFORM_DIMM_NAMES = 0x02;
-
 // The text of a memory event on the given platform.
 std::optional<std::string> qct_memory_text(const SelEventRecord& rec, std::uint8_t platform_id);
 
@@ -74,8 +78,5 @@ std::optional<std::string> qct_memory_text(const SelEventRecord& rec, std::uint8
 // The text of a sensor-specific event; `ipmi_version` is byte 4 of the
 // controller's Get Device ID answer, read only by memory events.
 std::optional<std::string> dell_event_text(const SelEventRecord& rec, std::uint8_t ipmi_version);
-
-// Whether the event needs the controller's IPMI version (memory events).
-bool dell_needs_ipmi_version(const SelEventRecord& rec);
 
 }  // namespace vantorctl::commands::sel::describe

@@ -35,10 +35,11 @@ std::expected<VikingEventText, VikingAnswerFault> VikingEventText::from_le_bytes
 }
 
 std::optional<std::string> get_viking_evt_desc(ipmi::IpmiIntf& intf, const SelEventRecord& rec) {
+  const auto mfr = manufacturer_bytes(VIKING_MANUFACTURER);
   const std::array<std::uint8_t, 6> req_data = {
-      VIKING_MANUFACTURER & 0xFF,
-      (VIKING_MANUFACTURER >> 8) & 0xFF,
-      (VIKING_MANUFACTURER >> 16) & 0xFF,
+      mfr[0],
+      mfr[1],
+      mfr[2],
       VIKING_EVENT_TEXT_SELECTOR,
       static_cast<std::uint8_t>(rec.record_id & 0xFF),
       static_cast<std::uint8_t>(rec.record_id >> 8),
