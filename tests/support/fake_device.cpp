@@ -63,6 +63,8 @@ int FakeIpmiDevice::send_command(const ipmi_req* req) {
   if (req->msg.data != nullptr) cmd.data.assign(req->msg.data, req->msg.data + req->msg.data_len);
   sent.push_back(cmd);
   if (send_result != 0) return send_result;
+  last_send_data_ = req->msg.data;
+  last_send_len_ = req->msg.data != nullptr ? req->msg.data_len : 0;
   last_msgid_ = req->msgid;
   if (!replies.empty()) {
     for (auto m : replies.front()) {
@@ -77,6 +79,12 @@ int FakeIpmiDevice::send_command(const ipmi_req* req) {
 // Hands out the next queued message, cut to the caller's room as the
 // driver's truncating receive does.
 int FakeIpmiDevice::receive(ipmi_recv* recv) {
+  // The caller's buffer lives until its exchange is over: it is looked at
+  // once, at the first receive after the send.
+  if (last_send_data_ != nullptr) {
+    send_data_at_receive.emplace_back(last_send_data_, last_send_data_ + last_send_len_);
+    last_send_data_ = nullptr;
+  }
   if (!receive_errors.empty()) {
     const int e = receive_errors.front();
     receive_errors.pop_front();

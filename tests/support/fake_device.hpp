@@ -73,6 +73,9 @@ class FakeIpmiDevice final : public interface::open::IpmiDevice {
   std::deque<KernelMessage> queue;
   // Errors of the next receives (0: no error).
   std::deque<int> receive_errors;
+  // At the first receive after each send, the data of the request as the
+  // caller's buffer holds it then: what the caller keeps of it once sent.
+  std::vector<Bytes> send_data_at_receive;
 
   // Outcomes of the next waits; once exhausted, a wait finds the descriptor
   // readable when the queue holds a message and times out otherwise.
@@ -86,6 +89,8 @@ class FakeIpmiDevice final : public interface::open::IpmiDevice {
   int receive(ipmi_recv* recv);
 
   long last_msgid_ = -1;
+  const unsigned char* last_send_data_ = nullptr;
+  std::size_t last_send_len_ = 0;
 };
 
 // A completion-code-first answer to the last request, as the kernel hands it up.

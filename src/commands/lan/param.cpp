@@ -111,7 +111,10 @@ std::array<std::uint8_t, 2> vlan_id_bytes(std::optional<std::uint16_t> id) {
   return {static_cast<std::uint8_t>(*id & 0xFF), static_cast<std::uint8_t>((*id >> 8) | 0x80)};
 }
 
-std::uint8_t arp_interval_byte(std::uint8_t seconds) { return static_cast<std::uint8_t>(std::min(seconds * 2, 0xFF)); }
+std::optional<std::uint8_t> arp_interval_byte(std::uint8_t seconds) {
+  if (seconds > MAX_ARP_INTERVAL_SECONDS) return std::nullopt;
+  return static_cast<std::uint8_t>(std::min(seconds * 2, 0xFF));
+}
 
 std::expected<std::array<std::uint8_t, 9>, std::string> cipher_privs_bytes(std::string_view privileges) {
   std::array<std::uint8_t, 9> out{};

@@ -69,9 +69,11 @@ std::expected<std::optional<std::uint16_t>, std::string> parse_vlan_id(std::stri
 // Parameter 20: the id in bits 0-11 with the enable bit 15, least
 // significant byte first; both bytes zero disable the VLAN.
 std::array<std::uint8_t, 2> vlan_id_bytes(std::optional<std::uint16_t> id);
-// Parameter 11 counts half seconds; an interval beyond what the byte holds
-// is written as the longest one (0xFF) rather than wrapped to a short one.
-std::uint8_t arp_interval_byte(std::uint8_t seconds);
+// Parameter 11 counts half seconds, and an interval is read back as
+// (byte + 1) / 2 whole seconds: 128 s (0xFF) is the longest it holds.
+inline constexpr std::uint8_t MAX_ARP_INTERVAL_SECONDS = 128;
+// The byte of parameter 11 for an interval; nothing beyond the longest.
+std::optional<std::uint8_t> arp_interval_byte(std::uint8_t seconds);
 // Parameter 24 from one privilege letter per cipher suite entry.
 std::expected<std::array<std::uint8_t, 9>, std::string> cipher_privs_bytes(std::string_view privileges);
 // Parameter 26.

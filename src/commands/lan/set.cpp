@@ -223,7 +223,9 @@ Result set_arp(ipmi::IpmiIntf& intf, std::uint8_t channel, const ArpParam& arp) 
     return set_arp_bit(intf, channel, ARP_RESPOND_BIT, r->state, "respond");
   }
   const std::uint8_t seconds = std::get<ArpParam::Interval>(arp.value).seconds;
-  const std::array<std::uint8_t, 1> data{arp_interval_byte(seconds)};
+  const auto byte = arp_interval_byte(seconds);
+  if (!byte) return fail(fmt::format("ARP interval must be between 0 and {} seconds", MAX_ARP_INTERVAL_SECONDS));
+  const std::array<std::uint8_t, 1> data{*byte};
   if (auto r = write(intf, channel, param::GRATUITOUS_ARP_INTERVAL, data); !r) return r;
   output::print("Setting LAN ARP generate interval to {} seconds\n", seconds);
   return {};

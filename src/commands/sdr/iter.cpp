@@ -63,17 +63,20 @@ std::array<std::uint8_t, 20> sdr_info_bytes(const SdrRepositoryInfo& info) {
 // the walk cannot start.
 std::optional<std::uint32_t> repository_total(ipmi::IpmiIntf& intf) {
   const auto rsp = ipmi::request(intf, ipmi::IpmiRequest::make(ipmi::NETFN_STORAGE, GET_SDR_REPO_INFO));
-  if (!rsp) {
-    if (rsp.error().no_response()) {
-      logging::error(LOG_TARGET, "Error obtaining SDR info");
-    } else {
-      output::print("Error obtaining SDR info: {}\n", completion_code_error(*rsp.error().ccode));
-    }
+  if (!rsp && !rsp.error().no_response()) {
+    output::print("Error obtaining SDR info: {}\n", completion_code_error(*rsp.error().ccode));
     return std::nullopt;
   }
-  // A short answer reads as zeros behind what it carried.
-  std::array<std::uint8_t, SdrRepositoryInfo::kLen> padded{};
+  // An answer without the record count is no answer: it cannot tell an
+  // empty repository, which the rebuild below erases, from a short reply.
+  if (!rsp || rsp->bytes().size() < SdrRepositoryInfo::kWalkMinLen) {
+    logging::error(LOG_TARGET, "Error obtaining SDR info");
+    return std::nullopt;
+  }
+  // Beyond the record count, a short answer reads as zeros behind what it
+  // carried.
   const auto bytes = rsp->bytes();
+  std::array<std::uint8_t, SdrRepositoryInfo::kLen> padded{};
   std::copy_n(bytes.begin(), std::min(bytes.size(), padded.size()), padded.begin());
   const auto info = *SdrRepositoryInfo::from_le_bytes(padded);
 

@@ -50,6 +50,8 @@ struct SdrRepositoryInfo {
   std::uint8_t operation_support;
 
   static constexpr std::size_t kLen = 14;
+  // The version and the record count: the least the SDR walk can start from.
+  static constexpr std::size_t kWalkMinLen = 3;
 
   static std::expected<SdrRepositoryInfo, std::string> from_le_bytes(std::span<const std::uint8_t> bytes);
 

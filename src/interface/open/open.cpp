@@ -16,6 +16,7 @@
 #include "logging.hpp"
 #include "output.hpp"
 #include "process_state.hpp"
+#include "secret.hpp"
 #include "text.hpp"
 
 namespace vantorctl::interface::open {
@@ -253,6 +254,11 @@ struct OutgoingMessage {
   ipmi_req request{};
   // Sent inside Send Message to a transit controller.
   bool bridged = false;
+
+  // The driver copies the message when it takes it. The Send Message data
+  // holds a copy of the request data, a password for Set User Password, so
+  // it is wiped once sent, as the caller wipes its own request buffer.
+  void wipe_send_message() { wipe_bytes(reinterpret_cast<char*>(send_message.data()), send_message.size()); }
 };
 
 // One message taken from the driver, with the address area it points at.
@@ -402,8 +408,10 @@ std::optional<ipmi::IpmiResponse> OpenIntf::sendrecv(const ipmi::IpmiRequest& re
 
   const std::uint32_t msgid = CURR_SEQ.fetch_add(1);
   outgoing.request.msgid = msgid;
-  if (const int r = device_.ioctl(fd_, IPMICTL_SEND_COMMAND, &outgoing.request); r < 0) {
-    logging::error(LOG_TARGET, "Unable to send command: {}", errno_text(-r));
+  const int sent = device_.ioctl(fd_, IPMICTL_SEND_COMMAND, &outgoing.request);
+  outgoing.wipe_send_message();
+  if (sent < 0) {
+    logging::error(LOG_TARGET, "Unable to send command: {}", errno_text(-sent));
     return std::nullopt;
   }
 

@@ -92,10 +92,11 @@ TEST(LanValues, BadPasswordThresholdAndArpInterval) {
   EXPECT_EQ(arp_interval_byte(0), 0);
   EXPECT_EQ(arp_interval_byte(2), 4);
   EXPECT_EQ(arp_interval_byte(127), 254);
-  // Half seconds: 128 s and more do not fit and stay at the longest
-  // interval instead of wrapping (128 s would wrap to 0).
+  // Half seconds: 128 s is the longest (0xFF, not 256 wrapped to 0); longer
+  // intervals have no byte.
   EXPECT_EQ(arp_interval_byte(128), 0xFF);
-  EXPECT_EQ(arp_interval_byte(255), 0xFF);
+  EXPECT_EQ(arp_interval_byte(129), std::nullopt);
+  EXPECT_EQ(arp_interval_byte(255), std::nullopt);
 }
 
 class LanParamTest : public ::testing::Test {

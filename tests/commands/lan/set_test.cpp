@@ -57,9 +57,8 @@ TEST_F(LanSetTest, ParametersWriteTheirBytesInsideTheBracket) {
       {{"vlan", "priority", "7"}, {{1, 21, 0x07}}, "Setting LAN VLAN Priority to 7\n"},
       {{"vlan", "priority", "0"}, {{1, 21, 0x00}}, "Setting LAN VLAN Priority to 0\n"},
       {{"arp", "interval", "5"}, {{1, 11, 10}}, "Setting LAN ARP generate interval to 5 seconds\n"},
-      // Beyond what the half-second byte holds: the longest interval, and
-      // the message names the seconds as typed.
-      {{"arp", "interval", "200"}, {{1, 11, 0xFF}}, "Setting LAN ARP generate interval to 200 seconds\n"},
+      // The longest interval the half-second byte holds.
+      {{"arp", "interval", "128"}, {{1, 11, 0xFF}}, "Setting LAN ARP generate interval to 128 seconds\n"},
       {{"cipher_privs", "XaaaaaaaaaaaaaaX"}, {{1, 24, 0x00, 0x40, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x04}}, ""},
       {{"bad_pass_thresh", "1", "3", "6", "9", "18"},
        {{1, 26, 0x01, 0x03, 0x06, 0x00, 0x12, 0x00}},
@@ -113,6 +112,8 @@ TEST_F(LanSetTest, RefusedValuesStillCloseTheBracket) {
        "SNMP community string must be at most 18 bytes"},
       {{"vlan", "priority", "8"}, "VLAN priority must be between 0 and 7"},
       {{"vlan", "priority", "255"}, "VLAN priority must be between 0 and 7"},
+      {{"arp", "interval", "129"}, "ARP interval must be between 0 and 128 seconds"},
+      {{"arp", "interval", "255"}, "ARP interval must be between 0 and 128 seconds"},
       {{"cipher_privs", "Xaaa"},
        "Invalid cipher suite privileges: Xaaa (one of X, c, u, o, a, O for each of the 16 cipher suites)"},
   };

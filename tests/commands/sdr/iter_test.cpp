@@ -211,12 +211,31 @@ TEST_F(SdrIterTest, RepositoryVersionsAndDiagnostics) {
             "SDR records   : 3\n"
             "SDR reservation ID 0106\n");
 
-  // A short answer reads as zeros behind what it carried.
+  // A short answer that carries the record count reads as zeros behind it.
   captured_.clear();
   VERBOSE_LEVEL = 3;
-  bmc_->repository_info = Bytes{0x51, 0x03};
+  bmc_->repository_info = Bytes{0x51, 0x03, 0x00};
   ASSERT_TRUE(SdrIterator::create(*intf_, false));
   EXPECT_EQ(captured_.out, "SDR free space: 0\nSDR records   : 3\nSDR reservation ID 0107\n");
+}
+
+// An answer too short to carry the record count must not read as an empty
+// repository: the rebuild would erase the records it holds.
+TEST_F(SdrIterTest, RepositoryInformationWithoutTheRecordCountIsNoAnswer) {
+  add_three_records();
+  log_level("error");
+  VERBOSE_LEVEL = 5;
+  for (const auto& info : {Bytes{0x51}, Bytes{0x51, 0x00}}) {
+    captured_.clear();
+    bmc_->repository_info = info;
+    const auto before = bmc_->sent().size();
+    EXPECT_FALSE(SdrIterator::create(*intf_, false)) << info.size();
+    EXPECT_EQ(captured_.err, "[ERROR] Error obtaining SDR info\n");
+    EXPECT_EQ(captured_.out, "");
+    // Get Device ID and the repository information, nothing after them.
+    EXPECT_EQ(bmc_->sent().size(), before + 2);
+  }
+  EXPECT_TRUE(bmc_->sent(0x0A, 0x27).empty());
 }
 
 TEST_F(SdrIterTest, HeaderReadRetriesAndTheirMessages) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "support/capture.hpp"
@@ -356,6 +357,23 @@ TEST_F(OpenIntfTest, PasswordsNeverShowInTheRequestDump) {
             "02 02 ** ** ** ** ** ** ** ** ** ** ** ** ** **\n"
             "** **\n"
             "\n");
+}
+
+TEST_F(OpenIntfTest, TheBridgedCopyOfAPasswordIsWipedOnceSent) {
+  opened();
+  intf_.context().target_addr = 0x72;
+  intf_.context().transit = ipmi::Transit{0x82, 0};
+  Bytes data = {0x02, 0x02, 's', 'e', 'c', 'r', 'e', 't'};
+  data.resize(18, 0x00);
+  device_.replies.push_back({response({0x00, 0x81, 0x18, 0x67, 0x72, 0x00, 0x47, 0x00, 0x00})});
+  ASSERT_TRUE(intf_.sendrecv(ipmi::IpmiRequest::make(0x06, 0x47, data)));
+  ASSERT_EQ(device_.sent.size(), 1u);
+  // The driver took the frame with the password in it ...
+  ASSERT_EQ(device_.sent[0].data.size(), 8u + data.size());
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), device_.sent[0].data.begin() + 7));
+  // ... and while the answer is awaited, our copy holds only zeros.
+  ASSERT_EQ(device_.send_data_at_receive.size(), 1u);
+  EXPECT_EQ(device_.send_data_at_receive[0], Bytes(8 + data.size(), 0x00));
 }
 
 TEST_F(OpenIntfTest, FixedBlockIsPrintedOncePerProcess) {
