@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <vector>
@@ -15,17 +16,50 @@ namespace vantorctl::commands::user {
 
 namespace {
 
-// The terminal settings to put back when a signal ends the run while echo is
-// off; read by the signal handler only.
+// The terminal settings to put back when a signal ends or stops the run
+// while echo is off, and to take again when it is continued; read by the
+// signal handlers only.
 volatile std::sig_atomic_t g_tty_fd = -1;
 struct termios g_saved_termios {};
-struct sigaction g_old_int {};
-struct sigaction g_old_term {};
+struct termios g_quiet_termios {};
+
+// The signals that end the run (each restores the terminal, then is raised
+// again with the disposition it had), and Ctrl-Z, which stops it.
+constexpr std::array<int, 5> kSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
+std::array<struct sigaction, kSignals.size()> g_old_actions{};
+
+struct sigaction& old_action(int sig) {
+  std::size_t i = 0;
+  while (i + 1 < kSignals.size() && kSignals[i] != sig) ++i;
+  return g_old_actions[i];
+}
+
+void set_terminal(const struct termios& settings) {
+  if (g_tty_fd >= 0) ::tcsetattr(g_tty_fd, TCSANOW, &settings);
+}
 
 extern "C" void restore_terminal_and_reraise(int sig) {
-  if (g_tty_fd >= 0) ::tcsetattr(g_tty_fd, TCSANOW, &g_saved_termios);
-  ::sigaction(sig, sig == SIGINT ? &g_old_int : &g_old_term, nullptr);
+  set_terminal(g_saved_termios);
+  ::sigaction(sig, &old_action(sig), nullptr);
   ::raise(sig);
+}
+
+// Ctrl-Z: the terminal as it was while the process is stopped, echo off
+// again once it is continued at the prompt.
+extern "C" void restore_terminal_and_stop(int sig) {
+  const int saved_errno = errno;
+  set_terminal(g_saved_termios);
+  struct sigaction ours {};
+  ::sigaction(sig, &old_action(sig), &ours);
+  sigset_t stop;
+  ::sigemptyset(&stop);
+  ::sigaddset(&stop, sig);
+  // The signal is blocked while its handler runs; the stop is taken now.
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(sig);
+  ::sigaction(sig, &ours, nullptr);
+  set_terminal(g_quiet_termios);
+  errno = saved_errno;
 }
 
 // A growing line buffer whose every copy is wiped.
@@ -62,39 +96,39 @@ class EchoOff {
  public:
   EchoOff(int fd, const struct termios& saved) : fd_(fd) {
     g_saved_termios = saved;
-    g_tty_fd = fd;
-    install(SIGINT, g_old_int);
-    install(SIGTERM, g_old_term);
-    struct termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    g_quiet_termios = saved;
+    g_quiet_termios.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     // The line end is still echoed, so the cursor leaves the prompt line.
-    quiet.c_lflag |= ECHONL;
-    ::tcsetattr(fd, TCSANOW, &quiet);
+    g_quiet_termios.c_lflag |= ECHONL;
+    g_tty_fd = fd;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) install(i);
+    ::tcsetattr(fd, TCSANOW, &g_quiet_termios);
   }
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
   ~EchoOff() {
     ::tcsetattr(fd_, TCSANOW, &g_saved_termios);
-    if (installed_int_) ::sigaction(SIGINT, &g_old_int, nullptr);
-    if (installed_term_) ::sigaction(SIGTERM, &g_old_term, nullptr);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      if (installed_[i]) ::sigaction(kSignals[i], &g_old_actions[i], nullptr);
+    }
     g_tty_fd = -1;
   }
 
  private:
-  void install(int sig, struct sigaction& old) {
+  void install(std::size_t i) {
+    const int sig = kSignals[i];
     struct sigaction act {};
-    act.sa_handler = restore_terminal_and_reraise;
+    act.sa_handler = sig == SIGTSTP ? restore_terminal_and_stop : restore_terminal_and_reraise;
     ::sigemptyset(&act.sa_mask);
-    ::sigaction(sig, nullptr, &old);
+    ::sigaction(sig, nullptr, &g_old_actions[i]);
     // A signal the process ignores stays ignored.
-    if (old.sa_handler == SIG_IGN) return;
+    if (g_old_actions[i].sa_handler == SIG_IGN) return;
     ::sigaction(sig, &act, nullptr);
-    (sig == SIGINT ? installed_int_ : installed_term_) = true;
+    installed_[i] = true;
   }
 
   int fd_;
-  bool installed_int_ = false;
-  bool installed_term_ = false;
+  std::array<bool, kSignals.size()> installed_{};
 };
 
 class TerminalPrompt final : public PasswordPrompt {

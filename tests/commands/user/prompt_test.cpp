@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -50,6 +51,9 @@ class TerminalChild {
     if (pid_ == 0) {
       ::close(master_);
       ::close(report[0]);
+      // Ctrl-\ would leave a core file behind.
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
       ::setsid();
       ::ioctl(slave, TIOCSCTTY, 0);
       ::close(slave);
@@ -224,7 +228,7 @@ TEST_F(TerminalPromptTest, EmptyLinesAreAnEmptyPassword) {
 }
 
 TEST_F(TerminalPromptTest, SignalsWhileWaitingRestoreTheTerminal) {
-  for (const int sig : {SIGINT, SIGTERM}) {
+  for (const int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
     TerminalChild child([&] { return outcome(ipmi_user_test_password(intf_, 3, std::nullopt, false)); });
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.wait_for("Password for user 3: ", 1));
@@ -232,6 +236,67 @@ TEST_F(TerminalPromptTest, SignalsWhileWaitingRestoreTheTerminal) {
     EXPECT_EQ(child.signal_and_wait(sig), sig);
     EXPECT_TRUE(child.echo_on()) << sig;
   }
+}
+
+// Runs body in a process group of its own in the foreground of the
+// controlling terminal, as a shell runs a job, so that Ctrl-Z stops it. Each
+// stop is shown on the terminal with the echo setting at that moment, and
+// the job is continued; body's result comes back once the job has ended.
+std::string as_foreground_job(const std::function<std::string()>& body) {
+  int report[2];
+  int go[2];
+  if (::pipe(report) != 0 || ::pipe(go) != 0) return "no pipe";
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    char c = 0;
+    // Not before the job owns the terminal.
+    if (::read(go[0], &c, 1) == 1) write_all(report[1], body());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  ::setpgid(job, job);
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY);
+  ::signal(SIGTTOU, SIG_IGN);
+  ::tcsetpgrp(tty, job);
+  write_all(go[1], "g");
+  for (;;) {
+    int status = 0;
+    if (::waitpid(job, &status, WUNTRACED) < 0 || !WIFSTOPPED(status)) break;
+    struct termios t {};
+    ::tcgetattr(tty, &t);
+    write_all(tty, (t.c_lflag & ECHO) != 0 ? "[stopped, echo on]" : "[stopped, echo off]");
+    ::kill(job, SIGCONT);
+  }
+  std::string out;
+  char buf[256];
+  for (ssize_t got; (got = ::read(report[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(got));
+  return out;
+}
+
+TEST_F(TerminalPromptTest, CtrlZShowsTheTerminalAsItWasAndTheContinuedPromptHidesTheLineAgain) {
+  TerminalChild child([&] {
+    return as_foreground_job([&] { return outcome(ipmi_set_user_password(intf_, 3, std::nullopt, false)); });
+  });
+  ASSERT_TRUE(child.started());
+  const std::string prompt = "Password for user 3: ";
+  ASSERT_TRUE(child.wait_for(prompt, 1));
+  EXPECT_FALSE(child.echo_on());
+  child.type("\x1a");
+  ASSERT_TRUE(child.wait_for("[stopped, echo ", 1)) << child.shown;
+  // Continued: echo goes off again before the line is typed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (child.echo_on() && std::chrono::steady_clock::now() < deadline) ::usleep(10000);
+  EXPECT_FALSE(child.echo_on());
+  child.type("slithy\n");
+  ASSERT_TRUE(child.wait_for(prompt, 2));
+  child.type("slithy\n");
+  Bytes expected(18, 0x00);
+  std::copy_n("\x03\x02slithy", 8, expected.begin());
+  EXPECT_EQ(child.report(), "out=Set User Password command successful (user 3)\nerr=result=ok\nsent=" +
+                                testing::hex(expected) + "\necho=on\n");
+  EXPECT_NE(child.shown.find("[stopped, echo on]"), std::string::npos) << child.shown;
+  EXPECT_EQ(child.shown.find("slithy"), std::string::npos) << child.shown;
 }
 
 TEST(TerminalPrompt, NoTerminalIsAFailedRead) {
