@@ -108,6 +108,40 @@ TEST(GlobalOptions, SecretsAreHeldAndTheirPositionsReported) {
   EXPECT_EQ(cli->global.hex_key, "00ff");
 }
 
+// A refused word that stands where a secret value goes is never shown: the
+// message names the value instead.
+TEST(GlobalOptions, RefusedSecretWordsAreNeverShown) {
+  const std::string user_password = "a value of '[PASSWORD]' that begins with '-' must follow '--'";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"user", "set", "password", "2", "-Zq7secret", "16"}, user_password},
+      {{"user", "set", "password", "2", "-x", "-Zq7secret", "16"}, user_password},
+      {{"user", "test", "2", "16", "-9secret"}, user_password},
+      {{"lan", "set", "password", "-xsecret"}, "a value of '<PASSWORD>' that begins with '-' must follow '--'"},
+      {{"lan", "set", "-c", "1", "password", "-c1secret"},
+       "a value of '<PASSWORD>' that begins with '-' must follow '--'"},
+      // The global secret options belong before the group word.
+      {{"mc", "info", "-Psecret"}, "unexpected argument '-P' found"},
+      {{"sel", "list", "-vk=secret"}, "unexpected argument '-vk' found"},
+      {{"chassis", "--password=secret"}, "unexpected argument '--password' found"},
+      {{"user", "set", "password", "2", "--kg-key=secret"}, "unexpected argument '--kg-key' found"},
+      // Words elsewhere are shown as they were typed.
+      {{"user", "set", "password", "2", "pw", "-x"}, "unexpected argument '-x' found"},
+      {{"user", "set", "password", "-9", "pw"}, "unexpected argument '-9' found"},
+      {{"mc", "info", "-P"}, "unexpected argument '-P' found"},
+  };
+  for (const auto& [words, message] : cases) {
+    const auto cli = parse_cli(words);
+    ASSERT_FALSE(cli) << message;
+    EXPECT_EQ(cli.error().kind(), ErrorKind::Usage) << message;
+    EXPECT_EQ(cli.error().exit_code(), 2);
+    EXPECT_TRUE(cli.error().rendered().starts_with("error: " + message + "\n\n")) << cli.error().rendered();
+    EXPECT_EQ(cli.error().rendered().find("secret"), std::string::npos) << cli.error().rendered();
+  }
+  // After "--" the same words are the password.
+  const auto cli = parse_cli({"user", "set", "password", "2", "--", "-Zq7secret", "16"});
+  EXPECT_TRUE(cli) << cli.error().rendered();
+}
+
 TEST(RootCommand, HelpVersionAndNoArguments) {
   const auto none = Cli::parse_args({"vantorctl"});
   ASSERT_FALSE(none);

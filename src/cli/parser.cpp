@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <map>
 
 #include "cli/command.hpp"
 #include "cli/help.hpp"
@@ -364,6 +365,78 @@ std::optional<std::size_t> plain_word(const Command& def, const std::vector<std:
   return std::nullopt;
 }
 
+// The length of the option part of a word that gives a global secret option
+// its value in the same word ("-Pvalue", "-vP=value", "--password=value").
+std::optional<std::size_t> inline_secret_option(const Command& root, std::string_view word) {
+  if (word.starts_with("--")) {
+    const auto eq = word.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    const Arg* a = long_option(root, word.substr(2, eq - 2));
+    return a != nullptr && a->is_secret() ? std::optional(eq) : std::nullopt;
+  }
+  for (std::size_t k = 1; k < word.size(); ++k) {
+    const Arg* a = short_option(root, word[k]);
+    if (a == nullptr) return std::nullopt;
+    if (!a->takes_value()) continue;
+    if (!a->is_secret() || k + 1 == word.size()) return std::nullopt;
+    return k + 1;
+  }
+  return std::nullopt;
+}
+
+// The n-th positional argument of a command.
+const Arg* positional_arg(const Command& def, std::size_t n) {
+  for (const auto& a : def.args()) {
+    if (a.is_positional() && n-- == 0) return &a;
+  }
+  return nullptr;
+}
+
+// Words of the group that a refusal must not show, each with the message
+// that refuses it: a word taken for an option where a secret value stands (a
+// password beginning with '-'), and a global secret option written with its
+// value after the group word.
+using SecretRefusals = std::map<std::string, std::string, std::less<>>;
+
+SecretRefusals secret_refusals(const Command& root, const std::vector<std::string>& args, const RootScan& scan) {
+  SecretRefusals out;
+  if (scan.stopped) return out;
+  const Command* def = &root;
+  std::size_t plain = 0;  // positional places taken in the current command
+  for (std::size_t j = scan.group_index; j < args.size(); ++j) {
+    const std::string& w = args[j];
+    // After "--" every word is a value, never refused as an option.
+    if (w == "--") break;
+    const Command* sub = plain == 0 ? def->find_subcommand(w) : nullptr;
+    if (sub != nullptr) {
+      def = sub;
+      continue;
+    }
+    if (w.size() < 2 || !w.starts_with('-')) {
+      ++plain;
+      continue;
+    }
+    if (const Arg* o = option_named(*def, w)) {
+      const bool inline_value = w.find('=') != std::string::npos || (!w.starts_with("--") && w.size() > 2);
+      if (o->takes_value() && !inline_value) ++j;
+      continue;
+    }
+    // A refused word takes no place: the next plain word takes it.
+    if (const auto cut = inline_secret_option(root, w)) {
+      out.emplace(w, fmt::format("unexpected argument '{}' found", w.substr(0, *cut)));
+    } else if (const Arg* a = positional_arg(*def, plain); a != nullptr && a->is_secret()) {
+      out.emplace(w, fmt::format("a value of '{}' that begins with '-' must follow '--'", arg_display(*a)));
+    }
+  }
+  return out;
+}
+
+// The message that refuses a word taken for an option where none belongs.
+std::string unexpected_word(const SecretRefusals& secrets, std::string_view word) {
+  if (const auto it = secrets.find(word); it != secrets.end()) return it->second;
+  return fmt::format("unexpected argument '{}' found", word);
+}
+
 // Secret positional values of the subcommands: CLI11's copy is moved into
 // the wiping holder, and the position of the word in the process arguments
 // is reported so that the caller can overwrite its own copy. A command's
@@ -412,7 +485,7 @@ void hide_secrets(std::vector<std::string>& tokens, const RootScan& scan, Secret
 // number-like option word inside the group.
 std::optional<ParseError> mark_group_values(std::vector<std::string>& tokens, const std::vector<std::string>& args,
                                             const RootScan& scan, const Command& root,
-                                            const std::vector<std::string>& root_path) {
+                                            const std::vector<std::string>& root_path, const SecretRefusals& secrets) {
   if (scan.stopped || scan.group_index >= args.size()) return std::nullopt;
   bool values_only = false;
   std::vector<std::string> rest;
@@ -424,7 +497,7 @@ std::optional<ParseError> mark_group_values(std::vector<std::string>& tokens, co
       values_only = true;
     } else {
       if (looks_like_number_option(tok) && i > scan.group_index) {
-        return usage(fmt::format("unexpected argument '{}' found", tok), root, root_path);
+        return usage(unexpected_word(secrets, tok), root, root_path);
       }
       rest.push_back(tok);
     }
@@ -505,12 +578,15 @@ std::optional<ParseError> invalid_value(const std::vector<ValueFailure>& failure
                f.node->path);
 }
 
-std::optional<ParseError> unexpected_argument(const std::vector<const Node*>& chain) {
+std::optional<ParseError> unexpected_argument(const std::vector<const Node*>& chain, const SecretRefusals& secrets) {
   for (std::size_t i = 0; i < chain.size(); ++i) {
     const auto extra = chain[i]->app->remaining(false);
     if (!extra.empty()) {
-      return usage(fmt::format("unexpected argument '{}' found", unmark(extra.front())), *chain[i]->def,
-                   chain_path(chain, i));
+      // A word after "--" is a value, never one of the secret words.
+      const auto& word = extra.front();
+      const auto message = word.starts_with(kValueMark) ? fmt::format("unexpected argument '{}' found", unmark(word))
+                                                         : unexpected_word(secrets, word);
+      return usage(message, *chain[i]->def, chain_path(chain, i));
     }
   }
   return std::nullopt;
@@ -623,7 +699,10 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
   std::vector<std::string> tokens(args.begin() + 1, args.end());
   SecretValues secrets;
   hide_secrets(tokens, scan, secrets);
-  if (auto error = mark_group_values(tokens, args, scan, root, root_path)) return std::unexpected(std::move(*error));
+  const SecretRefusals refusals = secret_refusals(root, args, scan);
+  if (auto error = mark_group_values(tokens, args, scan, root, root_path, refusals)) {
+    return std::unexpected(std::move(*error));
+  }
 
   CLI::App app{"", root.name()};
   std::vector<ValueFailure> failures;
@@ -637,7 +716,7 @@ std::expected<ParseOutput, ParseError> parse(const Command& root, const std::vec
   if (auto error = help_request(chain)) return std::unexpected(std::move(*error));
   if (auto error = unknown_subcommand(chain)) return std::unexpected(std::move(*error));
   if (auto error = invalid_value(failures)) return std::unexpected(std::move(*error));
-  if (auto error = unexpected_argument(chain)) return std::unexpected(std::move(*error));
+  if (auto error = unexpected_argument(chain, refusals)) return std::unexpected(std::move(*error));
   if (auto error = repeated_or_conflicting(chain)) return std::unexpected(std::move(*error));
   if (engine.value_missing) return std::unexpected(usage(*engine.value_missing, root, root_path));
   if (auto error = missing_subcommand(chain, args)) return std::unexpected(std::move(*error));
