@@ -585,7 +585,7 @@ std::optional<ParseError> unexpected_argument(const std::vector<const Node*>& ch
       // A word after "--" is a value, never one of the secret words.
       const auto& word = extra.front();
       const auto message = word.starts_with(kValueMark) ? fmt::format("unexpected argument '{}' found", unmark(word))
-                                                         : unexpected_word(secrets, word);
+                                                        : unexpected_word(secrets, word);
       return usage(message, *chain[i]->def, chain_path(chain, i));
     }
   }

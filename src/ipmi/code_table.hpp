@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,16 @@ constexpr bool rows_in_code_order(const Rows& rows, Key key, std::size_t first =
     if (static_cast<std::size_t>(std::invoke(key, rows[i])) != first + i) return false;
   }
   return true;
+}
+
+// One table made of several at compile time, rows in the order given: a
+// table written in parts (some of them generated) reads as one.
+template <typename Row, std::size_t... N>
+constexpr std::array<Row, (N + ...)> join(const std::array<Row, N>&... parts) {
+  std::array<Row, (N + ...)> rows{};
+  auto at = rows.begin();
+  ((at = std::copy(parts.begin(), parts.end(), at)), ...);
+  return rows;
 }
 
 }  // namespace vantorctl::ipmi

@@ -14,6 +14,18 @@ inline constexpr std::uint8_t NETFN_TRANSPORT = 0x0C;
 inline constexpr std::uint8_t NETFN_PICMG = 0x2C;
 inline constexpr std::uint8_t NETFN_OEM = 0x30;
 
+// Completion codes that commands act on; their texts are COMPLETION_CODE_VALS
+// (error.hpp).
+inline constexpr std::uint8_t CC_NODE_BUSY = 0xC0;
+inline constexpr std::uint8_t CC_INVALID_COMMAND = 0xC1;
+inline constexpr std::uint8_t CC_TIMEOUT = 0xC3;
+inline constexpr std::uint8_t CC_RESERVATION_CANCELLED = 0xC5;
+inline constexpr std::uint8_t CC_CANNOT_RETURN_REQ_LENGTH = 0xCA;
+inline constexpr std::uint8_t CC_INVALID_DATA_FIELD = 0xCC;
+// Command-specific codes of Set User Password's test operation.
+inline constexpr std::uint8_t CC_PASSWORD_INCORRECT = 0x80;
+inline constexpr std::uint8_t CC_WRONG_PASSWORD_SIZE = 0x81;
+
 // Values of the Set In Progress parameter (parameter 0) of the
 // configuration parameter groups: LAN configuration, system boot options.
 inline constexpr std::uint8_t SET_COMPLETE = 0x00;

@@ -26,6 +26,7 @@ bool picmg_discover(IpmiIntf& intf) {
     return false;
   }
   if (rsp->ccode != 0) {
+    // Spelled as scripts read it.
     diag(2, "Error response 0x{:02x} from Get PICMG Properities\n", rsp->ccode);
     return false;
   }

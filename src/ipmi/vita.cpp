@@ -26,11 +26,11 @@ bool vita_discover(IpmiIntf& intf) {
     diag(1, "No valid response received\n");
     return false;
   }
-  if (rsp->ccode == 0xC1) {
+  if (rsp->ccode == CC_INVALID_COMMAND) {
     diag(2, "Invalid completion code received: Invalid command\n");
     return false;
   }
-  if (rsp->ccode == 0xCC) {
+  if (rsp->ccode == CC_INVALID_DATA_FIELD) {
     diag(1, "Invalid data field received: {}\n", completion_code_error(rsp->ccode));
     return false;
   }

@@ -26,9 +26,6 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "vantorctl::commands::sdr::iter";
 
-constexpr std::uint8_t CC_RESERVATION_CANCELLED = 0xC5;
-constexpr std::uint8_t CC_CANNOT_RETURN_REQ_LENGTH = 0xCA;
-
 // Header reads per record, whatever went wrong with the earlier ones.
 constexpr int kHeaderAttempts = 5;
 // Reservation renewals allowed while reading one record body.
@@ -199,7 +196,7 @@ std::optional<SdrRecordHeader> SdrIterator::next() {
       answer = *rsp;
     } else if (rsp.error().no_response()) {
       logging::error(LOG_TARGET, "Get SDR {:04x} command failed", next_record_id_);
-    } else if (*rsp.error().ccode == CC_RESERVATION_CANCELLED) {
+    } else if (*rsp.error().ccode == ipmi::CC_RESERVATION_CANCELLED) {
       output::print("SDR reservation {:04x} cancelled. Retrying...\n", reservation_id_);
       reservation_backoff();
       const auto renewed = ipmi_sdr_get_reservation(*intf_, device_sdrs_);
@@ -267,6 +264,7 @@ std::optional<std::vector<std::uint8_t>> SdrIterator::ipmi_sdr_get_record(const 
       if (bytes.size() < static_cast<std::size_t>(count) + 2) return std::nullopt;
       std::copy_n(ipmi::ByteReader(bytes).rest(2).begin(), count, body.begin() + static_cast<std::ptrdiff_t>(index));
       if (diag_enabled(5)) {
+        // Spelled as scripts read it.
         output::print("respone sdr data: {},len: {}\n", debug_hex_bytes(bytes.first(count)), count);
       }
       index += count;
@@ -274,10 +272,10 @@ std::optional<std::vector<std::uint8_t>> SdrIterator::ipmi_sdr_get_record(const 
     }
     if (rsp.error().no_response()) return std::nullopt;
     const std::uint8_t ccode = *rsp.error().ccode;
-    if (ccode == CC_CANNOT_RETURN_REQ_LENGTH) {
+    if (ccode == ipmi::CC_CANNOT_RETURN_REQ_LENGTH) {
       SDR_MAX_READ_LEN_STATIC = static_cast<std::uint8_t>(count - 1);
       if (SDR_MAX_READ_LEN_STATIC == 0) return std::nullopt;
-    } else if (ccode == CC_RESERVATION_CANCELLED) {
+    } else if (ccode == ipmi::CC_RESERVATION_CANCELLED) {
       if (renewals == kBodyRenewals) return std::nullopt;
       ++renewals;
       reservation_backoff();

@@ -17,11 +17,6 @@ namespace vantorctl::commands::sdr {
 
 namespace {
 
-// Completion codes after which the answer says nothing of the sensor.
-constexpr std::uint8_t CC_NODE_BUSY = 0xC0;
-constexpr std::uint8_t CC_INVALID_COMMAND = 0xC1;
-constexpr std::uint8_t CC_TIMEOUT = 0xC3;
-
 // Get Sensor Reading status bits (data byte 1).
 constexpr std::uint8_t READING_UNAVAILABLE = 0x20;
 constexpr std::uint8_t SCANNING_ENABLED = 0x40;
@@ -156,7 +151,8 @@ void take_error_answer(const ipmi::IpmiResponse& rsp, SensorReading& r, std::uin
                        const ReadingTrace& trace) {
   const std::uint8_t cc = rsp.ccode;
   trace.note("Sensor {} (#{:02x}) reading has ccode 0x{:02x}\n", sensor_num, cc);
-  if (cc == CC_NODE_BUSY || cc == CC_INVALID_COMMAND || cc == CC_TIMEOUT) {
+  // After these the answer says nothing of the sensor.
+  if (cc == ipmi::CC_NODE_BUSY || cc == ipmi::CC_INVALID_COMMAND || cc == ipmi::CC_TIMEOUT) {
     trace.note("Sensor {} (#{:02x}) has serious error 0x{:02x}, skipping\n", sensor_num, cc);
     r.valid = false;
     r.scanning_disabled = true;

@@ -18,14 +18,12 @@ namespace vantorctl::commands::sel {
 
 namespace {
 
+// The record type of the panic text the Linux kernel logs.
 constexpr std::uint8_t kKernelPanicRecord = 0xF0;
 
-constexpr std::uint8_t kThresholdEventType = 0x01;
 // Upper nibble of event data 1: event data 2 holds the trigger reading and
 // event data 3 the threshold.
 constexpr std::uint8_t kTriggerAndThreshold = 0x05;
-
-constexpr std::uint8_t kFullSensorRecord = 0x01;
 
 struct ReadingUnit {
   std::uint8_t sensor_type;
@@ -121,7 +119,7 @@ std::string time_fields(std::uint32_t ts) {
 // The converted value of a raw byte with the sensor's full record, or the
 // raw byte itself when there is no such record.
 double reading_value(const sdr::SdrRecord* record, std::uint8_t raw) {
-  if (record != nullptr && record->record_type == kFullSensorRecord) {
+  if (record != nullptr && record->record_type == sdr::SDR_RECORD_TYPE_FULL_SENSOR) {
     if (const auto full = sdr::SdrRecordFullSensor::from_le_bytes(record->body)) {
       return full->sdr_convert_sensor_reading(raw);
     }
@@ -132,7 +130,7 @@ double reading_value(const sdr::SdrRecord* record, std::uint8_t raw) {
 // " | Reading ... Threshold ..." for threshold events whose event data carry
 // the trigger reading and the threshold; empty otherwise.
 std::string reading_suffix(const SelEventRecord& ev, const SensorMap& sensors) {
-  if (ev.event_type_code() != kThresholdEventType) return {};
+  if (ev.event_type_code() != sdr::EVENT_TYPE_THRESHOLD) return {};
   if ((ev.event_data[0] >> 4) != kTriggerAndThreshold) return {};
   const auto unit = std::ranges::find(kReadingUnits, ev.sensor_type, &ReadingUnit::sensor_type);
   if (unit == kReadingUnits.end()) return {};

@@ -34,14 +34,9 @@ constexpr std::array<EventRow, N> by_event_data2(std::uint8_t code, std::uint8_t
   return rows;
 }
 
-template <std::size_t... N>
-constexpr auto join(const std::array<EventRow, N>&... parts) {
-  std::array<EventRow, (N + ...)> rows{};
-  auto at = rows.begin();
-  ((at = std::copy(parts.begin(), parts.end(), at)), ...);
-  return rows;
-}
-
+// Sensor type names of the SEL lines. They differ from the sensor list's
+// table (sensor/states.cpp) in "System Firmwares" and "Management Subsys
+// Health" on purpose: scripts read both outputs as printed.
 constexpr std::array<ipmi::CodeText, 45> kSensorTypeNames = {{
     {0x00, "reserved"},
     {0x01, "Temperature"},
@@ -382,10 +377,10 @@ constexpr std::array<std::string_view, 26> kFirmwareProgress = {
     "Primary CPU initialization",
 };
 
-constexpr auto kStandardFirmware =
-    join(by_event_data2(0x0F, 0x00, 0x00, {}, kFirmwareErrors), std::to_array({row(0x0F, 0x00, "Unknown Error")}),
-         by_event_data2(0x0F, 0x01, 0x00, {}, kFirmwareProgress), std::to_array({row(0x0F, 0x01, "Unknown Hang")}),
-         by_event_data2(0x0F, 0x02, 0x00, {}, kFirmwareProgress), std::to_array({row(0x0F, 0x02, "Unknown Progress")}));
+constexpr auto kStandardFirmware = ipmi::join(
+    by_event_data2(0x0F, 0x00, 0x00, {}, kFirmwareErrors), std::to_array({row(0x0F, 0x00, "Unknown Error")}),
+    by_event_data2(0x0F, 0x01, 0x00, {}, kFirmwareProgress), std::to_array({row(0x0F, 0x01, "Unknown Hang")}),
+    by_event_data2(0x0F, 0x02, 0x00, {}, kFirmwareProgress), std::to_array({row(0x0F, 0x02, "Unknown Progress")}));
 
 constexpr auto kStandardBeforeVersionChange = std::to_array<EventRow>({
     row(0x10, 0x00, "Correctable memory error logging disabled"),
@@ -544,17 +539,17 @@ constexpr std::array<std::string_view, 23> kChangeWords = {
 // A change event with any other event data 2 value has no text: these
 // offsets have no any-value row.
 constexpr auto kStandardVersionChange =
-    join(std::to_array({row(0x2B, 0x01, 0x00, "Firmware or software change detected")}),
-         by_event_data2(0x2B, 0x01, 0x01, "Firmware or software change detected, ", kChangeWords),
-         std::to_array<EventRow>({
-             row(0x2B, 0x02, "Hardware incompatibility detected"),
-             row(0x2B, 0x03, "Firmware or software incompatibility detected"),
-             row(0x2B, 0x04, "Invalid or unsupported hardware version"),
-             row(0x2B, 0x05, "Invalid or unsupported firmware or software version"),
-             row(0x2B, 0x06, "Hardware change success"),
-             row(0x2B, 0x07, 0x00, "Firmware or software change success"),
-         }),
-         by_event_data2(0x2B, 0x07, 0x01, "Firmware or software change success, ", kChangeWords));
+    ipmi::join(std::to_array({row(0x2B, 0x01, 0x00, "Firmware or software change detected")}),
+               by_event_data2(0x2B, 0x01, 0x01, "Firmware or software change detected, ", kChangeWords),
+               std::to_array<EventRow>({
+                   row(0x2B, 0x02, "Hardware incompatibility detected"),
+                   row(0x2B, 0x03, "Firmware or software incompatibility detected"),
+                   row(0x2B, 0x04, "Invalid or unsupported hardware version"),
+                   row(0x2B, 0x05, "Invalid or unsupported firmware or software version"),
+                   row(0x2B, 0x06, "Hardware change success"),
+                   row(0x2B, 0x07, 0x00, "Firmware or software change success"),
+               }),
+               by_event_data2(0x2B, 0x07, 0x01, "Firmware or software change success, ", kChangeWords));
 
 constexpr auto kStandardAfterVersionChange = std::to_array<EventRow>({
     row(0x2C, 0x00, "Not Installed"),
@@ -582,8 +577,8 @@ constexpr auto kStandardAfterVersionChange = std::to_array<EventRow>({
     row(0xF2, 0x02, "Quiesced"),
 });
 
-constexpr auto kStandardEvents = join(kStandardBeforeFirmware, kStandardFirmware, kStandardBeforeVersionChange,
-                                      kStandardVersionChange, kStandardAfterVersionChange);
+constexpr auto kStandardEvents = ipmi::join(kStandardBeforeFirmware, kStandardFirmware, kStandardBeforeVersionChange,
+                                            kStandardVersionChange, kStandardAfterVersionChange);
 static_assert(kStandardEvents.size() == 335);
 
 }  // namespace

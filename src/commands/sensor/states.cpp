@@ -9,7 +9,9 @@ namespace vantorctl::commands::sensor {
 
 namespace {
 
-// Generic sensor types 0x01 to 0x2C, in code order.
+// Generic sensor types 0x01 to 0x2C, in code order. The SEL lines name two of
+// them differently (sel/event_tables.cpp) on purpose: scripts read both
+// outputs as printed.
 constexpr std::array<ipmi::CodeText, 0x2C> kSensorTypeNames = {{
     {0x01, "Temperature"},
     {0x02, "Voltage"},

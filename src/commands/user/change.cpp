@@ -23,9 +23,6 @@ constexpr std::size_t kLongPassword = 20;
 // Bit 7 of data byte 0 selects the 20-byte password area.
 constexpr std::uint8_t kTwentyByteForm = 0x80;
 constexpr std::uint8_t kMaxChannel = 0x0F;
-// Completion codes of the Set User Password test operation.
-constexpr std::uint8_t kPasswordIncorrect = 0x80;
-constexpr std::uint8_t kWrongPasswordSize = 0x81;
 
 ExitHook& exit_hook() {
   static ExitHook hook;
@@ -222,9 +219,9 @@ std::expected<void, Error> ipmi_user_test_password(ipmi::IpmiIntf& intf, std::ui
     return {};
   }
   const auto code = completion_code_of(r.error());
-  if (code == kPasswordIncorrect) {
+  if (code == ipmi::CC_PASSWORD_INCORRECT) {
     output::out("Failure: password incorrect\n");
-  } else if (code == kWrongPasswordSize) {
+  } else if (code == ipmi::CC_WRONG_PASSWORD_SIZE) {
     output::out("Failure: wrong password size\n");
   } else {
     output::out("Unknown error\n");

@@ -36,7 +36,7 @@ std::expected<std::string, Error> get_user_name(ipmi::IpmiIntf& intf, std::uint8
   const std::array<std::uint8_t, 1> data{user_id};
   const auto rsp = intf.sendrecv(ipmi::IpmiRequest::make(ipmi::NETFN_APP, IPMI_GET_USER_NAME, data));
   if (!rsp) return std::unexpected(Error::msg(std::string(kResponseNull)));
-  if (rsp->ccode == 0xCC) return std::string();
+  if (rsp->ccode == ipmi::CC_INVALID_DATA_FIELD) return std::string();
   if (rsp->ccode != 0) return std::unexpected(Error(IpmiError::completion_code(rsp->ccode)));
   const auto bytes = rsp->bytes();
   UserName name{user_id, {}};

@@ -33,6 +33,8 @@ constexpr std::size_t kRecvAddrLen = 40;
 
 constexpr std::size_t kPasswordOffset = 2;
 
+// The block opening prints with -v, whatever the controller answers. Its
+// texts ("Properities" included) are printed as scripts read them.
 std::string fixed_block(std::uint64_t level, std::uint32_t manufacturer) {
   const std::string iana = fmt::format("Iana: {}\n", manufacturer);
   if (level == 1) {
