@@ -344,6 +344,11 @@ const Arg* option_named(const Command& def, std::string_view word) {
   return long_option(def, name.substr(0, name.find('=')));
 }
 
+// Whether an option word carries its value ("-c1", "--channel=1").
+bool value_in_word(std::string_view word) {
+  return word.find('=') != std::string_view::npos || (!word.starts_with("--") && word.size() > 2);
+}
+
 // The index in args of the n-th plain word after the command word at `at`:
 // options and their values are passed over, and every word after "--" is
 // plain.
@@ -356,8 +361,7 @@ std::optional<std::size_t> plain_word(const Command& def, const std::vector<std:
       values_only = true;
     } else if (!values_only && w.size() > 1 && w.starts_with('-')) {
       const Arg* o = option_named(def, w);
-      const bool inline_value = w.find('=') != std::string::npos || (!w.starts_with("--") && w.size() > 2);
-      if (o != nullptr && o->takes_value() && !inline_value) ++j;
+      if (o != nullptr && o->takes_value() && !value_in_word(w)) ++j;
     } else if (n-- == 0) {
       return j;
     }
@@ -417,8 +421,7 @@ SecretRefusals secret_refusals(const Command& root, const std::vector<std::strin
       continue;
     }
     if (const Arg* o = option_named(*def, w)) {
-      const bool inline_value = w.find('=') != std::string::npos || (!w.starts_with("--") && w.size() > 2);
-      if (o->takes_value() && !inline_value) ++j;
+      if (o->takes_value() && !value_in_word(w)) ++j;
       continue;
     }
     // A refused word takes no place: the next plain word takes it.
