@@ -2,6 +2,8 @@
 // is released.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,5 +40,9 @@ class SecretString {
 
 // Overwrites a text in place so that no copy of a secret stays readable.
 void wipe_bytes(char* data, std::size_t size) noexcept;
+// The same for a byte buffer (a request that carries a password).
+inline void wipe_bytes(std::span<std::uint8_t> bytes) noexcept {
+  wipe_bytes(reinterpret_cast<char*>(bytes.data()), bytes.size());
+}
 
 }  // namespace vantorctl

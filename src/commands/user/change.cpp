@@ -154,7 +154,7 @@ std::expected<void, Error> _ipmi_set_user_password(ipmi::IpmiIntf& intf, std::ui
   if (password) std::copy_n(password->begin(), std::min(password->size(), area), data.begin() + 2);
   const auto rsp =
       intf.sendrecv(ipmi::IpmiRequest::make(ipmi::NETFN_APP, IPMI_SET_USER_PASSWORD, std::span(data.data(), 2 + area)));
-  wipe_bytes(reinterpret_cast<char*>(data.data()), data.size());
+  wipe_bytes(data);
   if (!rsp) return std::unexpected(Error::msg("IPMI response is NULL"));
   if (rsp->ccode != 0) return std::unexpected(Error(IpmiError::completion_code(rsp->ccode)));
   return {};

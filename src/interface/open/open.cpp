@@ -260,7 +260,7 @@ struct OutgoingMessage {
   // The driver copies the message when it takes it. The Send Message data
   // holds a copy of the request data, a password for Set User Password, so
   // it is wiped once sent, as the caller wipes its own request buffer.
-  void wipe_send_message() { wipe_bytes(reinterpret_cast<char*>(send_message.data()), send_message.size()); }
+  void wipe_send_message() { wipe_bytes(send_message); }
 };
 
 // One message taken from the driver, with the address area it points at.
